@@ -1,0 +1,167 @@
+#include "orv.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
+#include <cstdio>
+
+namespace orv {
+
+Obj scene;
+std::string cameraid = "camera";
+
+// ---- Tree ----
+
+int clearscene()
+{
+    scene = Obj{};
+    scene.id = "scene";
+    cameraid = "camera";
+    return 0;
+}
+
+Obj *getbyid(Obj &root, const std::string &id)
+{
+    if (root.id == id)
+        return &root;
+    for (Obj &child : root.children)
+        if (Obj *found = getbyid(child, id))
+            return found;
+    return nullptr;
+}
+
+Obj *getbyid(const std::string &id) { return getbyid(scene, id); }
+
+// ---- Display ----
+
+namespace {
+
+SDL_Window *win = nullptr;
+SDL_GLContext ctx = nullptr;
+const int WIN_W = 512;
+const int WIN_H = 512;
+const float FOV = 70.0f;
+
+} // namespace
+
+int init()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Failed to init SDL2\n");
+        return 1;
+    }
+    win = SDL_CreateWindow("Orvane 3D", SDL_WINDOWPOS_CENTERED,
+                           SDL_WINDOWPOS_CENTERED, WIN_W, WIN_H,
+                           SDL_WINDOW_OPENGL);
+    if (!win) {
+        std::fprintf(stderr, "Failed to open SDL2 window\n");
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    ctx = SDL_GL_CreateContext(win);
+    // Every OpenGL call below needs a current context.
+    if (!ctx) {
+        std::fprintf(stderr, "Failed to create OpenGL context\n");
+        return 1;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 1);
+    glShadeModel(GL_SMOOTH);
+
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "Error initialising OpenGL! %s\n",
+                     reinterpret_cast<const char *>(gluErrorString(error)));
+        return 1;
+    }
+    clearscene();
+    return 0;
+}
+
+// SDL_Quit closes the window and the context with the rest of SDL.
+int quit()
+{
+    SDL_Quit();
+    return 0;
+}
+
+int flip()
+{
+    SDL_GL_SwapWindow(win);
+    return 0;
+}
+
+int setPerspective(const std::string &mode)
+{
+    if (mode == "2d") {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glDepthFunc(GL_ALWAYS);
+        glOrtho(0, WIN_W, WIN_H, 0, 0, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    if (mode == "3d") {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glDepthFunc(GL_LESS);
+        gluPerspective(double(FOV), double(WIN_W) / WIN_H, double(0.1f), 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    return 0;
+}
+
+// ---- Painting ----
+
+namespace {
+
+int paintobj(const Obj &o)
+{
+    glPushMatrix();
+    glTranslatef(o.x, o.y, o.z);
+    glRotatef(o.roty, 0, 1, 0);
+    glRotatef(o.rotx, 1, 0, 0);
+    glRotatef(o.rotz, 0, 0, 1);
+    glScalef(o.size, o.size, o.size);
+    glColor4f(o.r, o.g, o.b, o.a);
+    glBegin(GL_QUADS);
+    for (const Quad &quad : o.quads)
+        for (const gvec3 &corner : quad)
+            glVertex3f(corner.x, corner.y, corner.z);
+    glEnd();
+    for (const Obj &child : o.children)
+        paintobj(child);
+    glPopMatrix();
+    return 0;
+}
+
+} // namespace
+
+int paint()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    setPerspective("3d");
+
+    // The view is the inverse of the camera's own placement, without its size.
+    if (const Obj *camera = getbyid(scene, cameraid)) {
+        glRotatef(camera->rotz, 0, 0, -1);
+        glRotatef(camera->rotx, -1, 0, 0);
+        glRotatef(camera->roty, 0, -1, 0);
+        glTranslatef(-camera->x, -camera->y, -camera->z);
+    }
+
+    glPushMatrix();
+    for (const Obj &child : scene.children)
+        paintobj(child);
+    glPopMatrix();
+    return flip();
+}
+
+} // namespace orv
