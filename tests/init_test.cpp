@@ -1,0 +1,126 @@
+// orv::init against real failures of SDL and OpenGL. CTest runs each test in
+// a process of its own, so every test starts with SDL down.
+#include "orv.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int result;
+    std::string err;
+};
+
+Outcome runinit()
+{
+    testing::internal::CaptureStderr();
+    int result = orv::init();
+    return {result, testing::internal::GetCapturedStderr()};
+}
+
+void fillscene()
+{
+    orv::scene.id = "before";
+    orv::scene.children.push_back(orv::makecube());
+    orv::cameraid = "elsewhere";
+}
+
+void expectscenekept()
+{
+    EXPECT_EQ(orv::scene.id, "before");
+    EXPECT_EQ(orv::scene.children.size(), 1u);
+    EXPECT_EQ(orv::cameraid, "elsewhere");
+}
+
+TEST(Init, SucceedsUnderAnXServerAndEmptiesTheTree)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+    fillscene();
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(orv::scene.id, "scene");
+    EXPECT_TRUE(orv::scene.children.empty());
+    EXPECT_EQ(orv::cameraid, "camera");
+    EXPECT_EQ(orv::quit(), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(Init, ReportsAVideoDriverThatCannotStart)
+{
+    fillscene();
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Failed to init SDL2\n");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    expectscenekept();
+}
+
+TEST(Init, ReportsX11WithoutAnXServer)
+{
+    fillscene();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":65000", 1);
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Failed to init SDL2\n");
+    expectscenekept();
+}
+
+TEST(Init, ReportsAWindowThatCannotBeOpenedAndLeavesSdlUp)
+{
+    fillscene();
+    // SDL's dummy driver starts, but has no OpenGL to give a window.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Failed to open SDL2 window\n");
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    expectscenekept();
+    SDL_Quit();
+}
+
+// Asks SDL, before init, for a context that cannot be had: init's own
+// SDL_Init then only counts up and keeps the request.
+void requestcontext(int major, int minor, int profile)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    if (profile)
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+}
+
+TEST(Init, ReportsAContextThatCannotBeMade)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+    fillscene();
+    requestcontext(9, 9, 0);
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Failed to create OpenGL context\n");
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    expectscenekept();
+    SDL_Quit();
+    SDL_Quit();
+}
+
+TEST(Init, ReportsTheOpenGLErrorOfTheFixedState)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+    fillscene();
+    // A core profile has no 2D texturing switch: enabling it is GL_INVALID_ENUM.
+    requestcontext(3, 2, SDL_GL_CONTEXT_PROFILE_CORE);
+    Outcome o = runinit();
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Error initialising OpenGL! invalid enumerant\n");
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    expectscenekept();
+    SDL_Quit();
+    SDL_Quit();
+}
+
+} // namespace

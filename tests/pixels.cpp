@@ -1,0 +1,45 @@
+#include "pixels.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstdlib>
+
+Frame grabwindow()
+{
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Frame frame;
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return frame;
+
+    // Same connection as the swap, so the image is read after the swap lands.
+    Display *display = info.info.x11.display;
+    XSync(display, False);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, info.info.x11.window, &attributes);
+    XImage *image = XGetImage(display, info.info.x11.window, 0, 0, attributes.width,
+                              attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return frame;
+    frame.w = attributes.width;
+    frame.h = attributes.height;
+    frame.pixels.reserve(size_t(frame.w) * frame.h);
+    for (int y = 0; y < frame.h; y++)
+        for (int x = 0; x < frame.w; x++) {
+            unsigned long p = XGetPixel(image, x, y);
+            frame.pixels.push_back({int((p & image->red_mask) >> 16),
+                                    int((p & image->green_mask) >> 8),
+                                    int(p & image->blue_mask)});
+        }
+    XDestroyImage(image);
+    return frame;
+}
+
+bool near(Rgb got, Rgb want, int tolerance)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}

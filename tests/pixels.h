@@ -1,0 +1,22 @@
+// Reading back what the game window shows, as the X server holds it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The window's image after the last swap: WIN_W * WIN_H pixels, top row first.
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
+};
+
+// Grabs the window of the current OpenGL context.
+Frame grabwindow();
+
+// Is the colour near the expected one (each channel within tolerance of 0-255)?
+bool near(Rgb got, Rgb want, int tolerance = 8);
