@@ -9,6 +9,13 @@
 #include <map>
 #include <vector>
 
+namespace orv {
+inline bool operator==(const gvec3 &a, const gvec3 &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+} // namespace orv
+
 SDL_Event keydown(SDL_Keycode sym);
 SDL_Event keyup(SDL_Keycode sym);
 SDL_Event quitevent();
