@@ -13,19 +13,6 @@ const Rgb RED = {255, 0, 0};
 const Rgb GREEN = {0, 255, 0};
 const Rgb BLUE = {0, 0, 255};
 
-struct Pixel {
-    int x, y;
-};
-
-// Where a point given in eye space lands in the window under the 70 degree,
-// square perspective (top row 0).
-Pixel project(double ex, double ey, double ez)
-{
-    const double f = 1 / std::tan(35.0 * M_PI / 180.0);
-    double nx = f * ex / -ez, ny = f * ey / -ez;
-    return {int(std::lround((nx + 1) * 256)), int(std::lround((1 - ny) * 256))};
-}
-
 orv::Obj cube(Rgb colour, float x, float y, float z, float size = 1)
 {
     orv::Obj obj = orv::makecube();

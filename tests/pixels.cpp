@@ -4,7 +4,15 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cmath>
 #include <cstdlib>
+
+Pixel project(double ex, double ey, double ez)
+{
+    const double f = 1 / std::tan(35.0 * M_PI / 180.0);
+    double nx = f * ex / -ez, ny = f * ey / -ez;
+    return {int(std::lround((nx + 1) * 256)), int(std::lround((1 - ny) * 256))};
+}
 
 Frame grabwindow()
 {

@@ -15,6 +15,14 @@ struct Frame {
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
 };
 
+struct Pixel {
+    int x, y;
+};
+
+// Where a point given in eye space (the eye looking down -z) lands in the
+// 512 by 512 window under the 70 degree perspective; row 0 is the top.
+Pixel project(double ex, double ey, double ez);
+
 // Grabs the window of the current OpenGL context.
 Frame grabwindow();
 

@@ -1,0 +1,207 @@
+// The game and the camera test scene run on the real SDL event queue, in a
+// real window, the way the program's entry starts them.
+#include "asteroids.h"
+#include "orv.h"
+#include "pixels.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <thread>
+
+int testscene();
+
+namespace {
+
+const Rgb GREEN = {0, 255, 0};
+const Rgb BLACK = {0, 0, 0};
+
+void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+void pushkey(SDL_Keycode sym)
+{
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    push(e);
+}
+
+void pushquit()
+{
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    push(e);
+}
+
+class Entry : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(orv::init(), 0); }
+    static void TearDownTestSuite() { orv::quit(); }
+    void SetUp() override
+    {
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11") << "these tests need an X server";
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+};
+
+// ---- The game ----
+
+TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
+{
+    pushquit();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(start_asteroids(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "asteroids demo. press R to restart.\n");
+
+    // One tick ran: the field, the ship one step ahead, the camera following.
+    ASSERT_EQ(orv::scene.children.size(), 12u);
+    const orv::Obj &eye = orv::scene.children.front();
+    const orv::Obj &ship = *std::next(orv::scene.children.begin());
+    EXPECT_EQ(eye.id, "camera");
+    EXPECT_EQ(ship.id, "ship");
+    EXPECT_EQ(ship.g, 1);
+    EXPECT_EQ(ship.r, 0);
+    EXPECT_EQ(ship.y, 0.033333335f);
+    EXPECT_EQ(eye.y, ship.y + 5);
+    EXPECT_EQ(eye.x, 0);
+    EXPECT_EQ(eye.z, 10);
+    EXPECT_EQ(orv::cameraid, "camera");
+
+    // Its one frame was painted before the update: the ship in the middle.
+    Frame f = grabwindow();
+    ASSERT_EQ(f.w, 512);
+    EXPECT_TRUE(near(f.at(256, 256), GREEN));
+    EXPECT_TRUE(near(f.at(256, 100), BLACK));
+}
+
+TEST_F(Entry, MainloopOnSdlsClockRunsTicksUntilQuit)
+{
+    orv::clearscene();
+    orv::Obj eye = orv::makecamera();
+    eye.z = 10;
+    orv::scene.children.push_back(eye);
+    orv::Obj ship = orv::makecube();
+    ship.id = "ship";
+    orv::scene.children.push_back(ship);
+
+    // Quit arrives from another thread after a while, as from the window.
+    std::thread closer([] {
+        SDL_Delay(200);
+        pushquit();
+    });
+    Uint32 start = SDL_GetTicks();
+    EXPECT_EQ(mainloop(), 0);
+    Uint32 took = SDL_GetTicks() - start;
+    closer.join();
+    // The ship's flight measures the ticks that ran: one step of 1/30 each.
+    long ticks = std::lround(orv::getbyid("ship")->y / 0.033333335);
+    EXPECT_GE(ticks, 1);
+    EXPECT_LE(ticks, long(took * 60 / 1000) + 1);
+}
+
+// ---- The camera test scene ----
+
+TEST_F(Entry, TestsceneBuildsACubeAndTwoCameras)
+{
+    orv::cameraid = "camera2";
+    pushquit();
+    EXPECT_EQ(testscene(), 0);
+
+    ASSERT_EQ(orv::scene.children.size(), 3u);
+    auto it = orv::scene.children.begin();
+    const orv::Obj &cube = *it++, &first = *it++, &second = *it;
+    EXPECT_EQ(cube.id, "cube");
+    EXPECT_EQ(cube.g, 1);
+    EXPECT_EQ(cube.r, 0);
+    EXPECT_EQ(cube.b, 0);
+    EXPECT_EQ(cube.z, -3);
+    EXPECT_EQ(first.id, "camera");
+    EXPECT_EQ(first.x, 1);
+    EXPECT_EQ(first.y, 1);
+    EXPECT_EQ(first.z, 0);
+    EXPECT_EQ(second.id, "camera2");
+    EXPECT_EQ(second.x, 1);
+    EXPECT_EQ(second.y, 1);
+    EXPECT_EQ(second.z, -6);
+    EXPECT_EQ(second.a, 0.7f);
+    EXPECT_EQ(second.quads.size(), 5u);
+
+    // After the close request one pass ran: one frame, one set of changes.
+    EXPECT_EQ(cube.rotx, float(0.0f + 0.01));
+    EXPECT_EQ(first.roty, 5);
+    EXPECT_EQ(second.roty, 180);
+    EXPECT_EQ(second.rotz, float(0.0f + 0.01));
+    EXPECT_EQ(orv::cameraid, "camera");
+}
+
+TEST_F(Entry, TestscenesFirstFrameLooksThroughTheUnturnedCamera)
+{
+    pushquit();
+    ASSERT_EQ(testscene(), 0);
+    Frame f = grabwindow();
+    ASSERT_EQ(f.w, 512);
+    // From (1, 1, 0) the cube at (0, 0, -3) lies down and to the left; the
+    // translucent "camera2" model sits straight ahead.
+    Pixel cube = project(-1, -1, -3);
+    EXPECT_TRUE(near(f.at(cube.x, cube.y), GREEN));
+    Rgb ahead = f.at(256, 256);
+    EXPECT_GT(ahead.r, 100);
+    EXPECT_EQ(ahead.r, ahead.b);
+    EXPECT_TRUE(near(f.at(450, 60), BLACK));
+}
+
+TEST_F(Entry, TheLastNumberKeyOfADrainPicksTheCamera)
+{
+    struct Case {
+        std::vector<SDL_Keycode> keys;
+        std::string camera;
+        bool identityview; // the cube straight ahead in the middle
+    } cases[] = {
+        {{SDLK_3}, "camera3", true},
+        {{SDLK_1, SDLK_3}, "camera3", true},
+        {{SDLK_3, SDLK_1}, "camera", false},
+        {{SDLK_3, SDLK_2}, "camera2", false},
+        {{SDLK_3, SDLK_4, SDLK_KP_1}, "camera3", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.camera);
+        for (SDL_Keycode key : c.keys)
+            pushkey(key);
+        pushquit();
+        ASSERT_EQ(testscene(), 0);
+        EXPECT_EQ(orv::cameraid, c.camera);
+        Frame f = grabwindow();
+        ASSERT_EQ(f.w, 512);
+        EXPECT_EQ(near(f.at(256, 256), GREEN), c.identityview);
+    }
+}
+
+TEST_F(Entry, AfterKeyThreeKeyTwoBringsACameraBack)
+{
+    std::thread keys([] {
+        pushkey(SDLK_3);
+        SDL_Delay(150);
+        pushkey(SDLK_2);
+        SDL_Delay(150);
+        pushquit();
+    });
+    ASSERT_EQ(testscene(), 0);
+    keys.join();
+    const orv::Obj &cube = orv::scene.children.front();
+    const orv::Obj &second = orv::scene.children.back();
+    EXPECT_EQ(orv::cameraid, "camera2");
+    EXPECT_GT(cube.rotx, 0.015f); // several passes ran
+    EXPECT_EQ(second.rotz, cube.rotx);
+
+    // The last frame looks from "camera2", turned to face +z: the cube, 3
+    // ahead, shows on the right and low, mirrored from the first camera.
+    Frame f = grabwindow();
+    ASSERT_EQ(f.w, 512);
+    Pixel seen = project(1, -1, -3);
+    EXPECT_TRUE(near(f.at(seen.x, seen.y), GREEN));
+    EXPECT_FALSE(near(f.at(256, 256), GREEN));
+}
+
+} // namespace
