@@ -1,0 +1,205 @@
+#include "program.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void drain(int fd, std::string &into)
+{
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        into.append(buffer, size_t(n));
+}
+
+std::string windowname(Display *display, Window window)
+{
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom netname = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, netname, 0, 256, False, utf8, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        name.assign(reinterpret_cast<char *>(data), count);
+        XFree(data);
+    }
+    return name;
+}
+
+} // namespace
+
+Program launch(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    std::vector<std::string> argstore = {ORVANE3D};
+    argstore.insert(argstore.end(), args.begin(), args.end());
+    std::vector<std::string> envstore;
+    for (char **e = environ; *e; e++) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string &extra : env)
+            replaced |= entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced)
+            envstore.push_back(entry);
+    }
+    envstore.insert(envstore.end(), env.begin(), env.end());
+    std::vector<char *> argv, envp;
+    for (std::string &a : argstore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string &e : envstore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Program program;
+    if (posix_spawn(&program.pid, ORVANE3D, &actions, nullptr, argv.data(), envp.data()) != 0)
+        program.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    program.out = out[0];
+    program.err = err[0];
+    fcntl(program.out, F_SETFL, O_NONBLOCK);
+    fcntl(program.err, F_SETFL, O_NONBLOCK);
+    return program;
+}
+
+Exit finish(Program &program, double seconds)
+{
+    Exit result;
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    bool exited = false;
+    while (!exited) {
+        drain(program.out, result.out);
+        drain(program.err, result.err);
+        pid_t done = waitpid(program.pid, &status, WNOHANG);
+        if (done == program.pid) {
+            exited = true;
+        } else if (since(start) > seconds) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    drain(program.out, result.out);
+    drain(program.err, result.err);
+    close(program.out);
+    close(program.err);
+    if (exited && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    program.pid = -1;
+    return result;
+}
+
+Window findwindow(Display *display, double seconds)
+{
+    auto start = std::chrono::steady_clock::now();
+    while (since(start) < seconds) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; i++) {
+                XWindowAttributes attributes;
+                if (windowname(display, children[i]) == "Orvane 3D" &&
+                    XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+            XFree(children);
+        }
+        if (found)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+Frame grab(Display *display, Window window)
+{
+    Frame frame;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return frame;
+    XImage *image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return frame;
+    frame.w = attributes.width;
+    frame.h = attributes.height;
+    for (int y = 0; y < frame.h; y++)
+        for (int x = 0; x < frame.w; x++) {
+            unsigned long p = XGetPixel(image, x, y);
+            frame.pixels.push_back({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
+        }
+    XDestroyImage(image);
+    return frame;
+}
+
+void requestclose(Display *display, Window window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool xdotool(Window window, const std::string &command)
+{
+    std::string line = "xdotool windowfocus --sync " + std::to_string(window) + " " + command;
+    return std::system(line.c_str()) == 0;
+}
+
+Blob findcolour(const Frame &frame, Rgb colour, int top, int bottom)
+{
+    Blob blob;
+    for (int y = top; y < bottom && y < frame.h; y++)
+        for (int x = 0; x < frame.w; x++)
+            if (near(frame.at(x, y), colour, 40)) {
+                blob.count++;
+                blob.x += x;
+                blob.y += y;
+            }
+    if (blob.count) {
+        blob.x /= blob.count;
+        blob.y /= blob.count;
+    }
+    return blob;
+}

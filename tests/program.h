@@ -1,0 +1,47 @@
+// Runs the real game as a person would: a process of its own, its window on
+// the X server, keys through xdotool and a close request through the window
+// manager's protocol.
+#pragma once
+
+#include "pixels.h"
+
+#include <X11/Xlib.h>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct Program {
+    pid_t pid = -1;
+    int out = -1, err = -1; // read ends of its stdout and stderr
+};
+
+struct Exit {
+    int status = -1; // exit status, or -1 when it did not exit by itself
+    std::string out, err;
+};
+
+// Starts the game with arguments and extra environment ("NAME=value").
+Program launch(const std::vector<std::string> &args = {},
+               const std::vector<std::string> &env = {});
+
+// Waits up to `seconds` for the program to end; kills it if it does not.
+Exit finish(Program &program, double seconds = 10);
+
+// The game's top-level window, waited for up to `seconds`; 0 if none came.
+Window findwindow(Display *display, double seconds = 10);
+
+// The window's pixels as the X server shows them.
+Frame grab(Display *display, Window window);
+
+// Asks the window to close, as a window manager's close button does.
+void requestclose(Display *display, Window window);
+
+// Runs xdotool with the window focused, e.g. xdotool(w, "keydown Left").
+bool xdotool(Window window, const std::string &command);
+
+// The centre of the pixels near a colour, and how many there are.
+struct Blob {
+    int count = 0;
+    double x = 0, y = 0;
+};
+Blob findcolour(const Frame &frame, Rgb colour, int top = 0, int bottom = 512);
