@@ -180,10 +180,7 @@ int start_asteroids()
     return 0;
 }
 
-int mainloop()
-{
-    return runloop({SDL_GetTicks, SDL_PollEvent, orv::paint});
-}
+int mainloop() { return runloop({SDL_GetTicks, SDL_PollEvent, orv::paint}); }
 
 int runloop(const LoopIO &io)
 {

@@ -9,31 +9,27 @@ namespace {
 using Corners = std::array<gvec3, 8>;
 using Face = std::array<int, 4>;
 
+// clang-format off
 const Corners CUBE_CORNERS = {{
     {-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1},
-    {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1},
-}};
+    {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}};
 const Face CUBE_FACES[] = {
-    {0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-    {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 3, 7, 4},
-};
+    {0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 3, 7, 4}};
 
 // A frustum that widens along -z, the way the view looks; its wide end is open.
 const Corners CAMERA_CORNERS = {{
     {-0.3f, -0.3f, 1}, {-0.3f, 0.3f, 1}, {0.3f, 0.3f, 1}, {0.3f, -0.3f, 1},
-    {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1},
-}};
+    {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}};
 const Face CAMERA_FACES[] = {
-    {0, 1, 2, 3}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 3, 7, 4},
-};
+    {0, 1, 2, 3}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 3, 7, 4}};
+// clang-format on
 
 template <size_t N>
 QuadList makequads(const Corners &corners, const Face (&faces)[N], float factor)
 {
     QuadList quads;
     for (const Face &face : faces)
-        quads.push_back({corners[face[0]], corners[face[1]],
-                         corners[face[2]], corners[face[3]]});
+        quads.push_back({corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]});
     scale(quads, factor);
     return quads;
 }

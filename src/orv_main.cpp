@@ -50,9 +50,8 @@ int init()
         std::fprintf(stderr, "Failed to init SDL2\n");
         return 1;
     }
-    win = SDL_CreateWindow("Orvane 3D", SDL_WINDOWPOS_CENTERED,
-                           SDL_WINDOWPOS_CENTERED, WIN_W, WIN_H,
-                           SDL_WINDOW_OPENGL);
+    win = SDL_CreateWindow("Orvane 3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIN_W,
+                           WIN_H, SDL_WINDOW_OPENGL);
     if (!win) {
         std::fprintf(stderr, "Failed to open SDL2 window\n");
         return 1;

@@ -158,9 +158,11 @@ TEST(StartFailure, ReportsWhatCouldNotBeSetUp)
         std::vector<std::string> env;
         std::string err;
     } cases[] = {
-        {"x11 without an X server", {"SDL_VIDEODRIVER=x11", "DISPLAY=:65000"},
+        {"x11 without an X server",
+         {"SDL_VIDEODRIVER=x11", "DISPLAY=:65000"},
          "Failed to init SDL2\n"},
-        {"a driver that does not exist", {"SDL_VIDEODRIVER=no-such-driver"},
+        {"a driver that does not exist",
+         {"SDL_VIDEODRIVER=no-such-driver"},
          "Failed to init SDL2\n"},
         {"a driver without OpenGL", {"SDL_VIDEODRIVER=dummy"}, "Failed to open SDL2 window\n"},
     };

@@ -29,10 +29,7 @@ orv::Obj camera(float x, float y, float z)
 }
 
 // A square facing +z, of half-width h, centred on (0, 0, z) of its object.
-orv::Quad square(float h, float z)
-{
-    return {{{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}}};
-}
+orv::Quad square(float h, float z) { return {{{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}}}; }
 
 class Painting : public ::testing::Test {
 protected:
@@ -60,11 +57,11 @@ protected:
     }
 };
 
-#define EXPECT_COLOUR(frame, px, want)                                                   \
-    do {                                                                                 \
-        Rgb got_ = (frame).at((px).x, (px).y);                                           \
-        EXPECT_TRUE(near(got_, want)) << "at (" << (px).x << ", " << (px).y << ") got " \
-                                      << got_.r << "," << got_.g << "," << got_.b;       \
+#define EXPECT_COLOUR(frame, px, want)                                                             \
+    do {                                                                                           \
+        Rgb got_ = (frame).at((px).x, (px).y);                                                     \
+        EXPECT_TRUE(near(got_, want)) << "at (" << (px).x << ", " << (px).y << ") got " << got_.r  \
+                                      << "," << got_.g << "," << got_.b;                           \
     } while (0)
 
 TEST_F(Painting, AnEmptyTreeIsOpaqueBlack)
@@ -299,10 +296,10 @@ TEST_F(Painting, SetPerspectiveLoadsTheProjectionOfItsMode)
     GlState flat = readstate();
     EXPECT_EQ(flat.depthfunc, GL_ALWAYS);
     EXPECT_EQ(flat.matrixmode, GL_MODELVIEW);
-    EXPECT_FLOAT_EQ(flat.projection[0], 2.0f / 512);   // x: 0..512 to -1..1
-    EXPECT_FLOAT_EQ(flat.projection[5], -2.0f / 512);  // y grows downward
-    EXPECT_FLOAT_EQ(flat.projection[10], -2.0f);       // z: 0..-1 visible
-    EXPECT_FLOAT_EQ(flat.modelview[12], 0);            // modelview reset
+    EXPECT_FLOAT_EQ(flat.projection[0], 2.0f / 512);  // x: 0..512 to -1..1
+    EXPECT_FLOAT_EQ(flat.projection[5], -2.0f / 512); // y grows downward
+    EXPECT_FLOAT_EQ(flat.projection[10], -2.0f);      // z: 0..-1 visible
+    EXPECT_FLOAT_EQ(flat.modelview[12], 0);           // modelview reset
 
     glTranslatef(1, 2, 3);
     EXPECT_EQ(orv::setPerspective("3d"), 0);

@@ -39,8 +39,7 @@ Frame grabwindow()
         for (int x = 0; x < frame.w; x++) {
             unsigned long p = XGetPixel(image, x, y);
             frame.pixels.push_back({int((p & image->red_mask) >> 16),
-                                    int((p & image->green_mask) >> 8),
-                                    int(p & image->blue_mask)});
+                                    int((p & image->green_mask) >> 8), int(p & image->blue_mask)});
         }
     XDestroyImage(image);
     return frame;

@@ -40,8 +40,9 @@ std::string windowname(Display *display, Window window)
     unsigned long count, after;
     unsigned char *data = nullptr;
     std::string name;
-    if (XGetWindowProperty(display, window, netname, 0, 256, False, utf8, &type, &format,
-                           &count, &after, &data) == Success && data) {
+    if (XGetWindowProperty(display, window, netname, 0, 256, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
         name.assign(reinterpret_cast<char *>(data), count);
         XFree(data);
     }
@@ -153,8 +154,8 @@ Frame grab(Display *display, Window window)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return frame;
-    XImage *image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    XImage *image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image)
         return frame;
     frame.w = attributes.width;

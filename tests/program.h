@@ -21,8 +21,7 @@ struct Exit {
 };
 
 // Starts the game with arguments and extra environment ("NAME=value").
-Program launch(const std::vector<std::string> &args = {},
-               const std::vector<std::string> &env = {});
+Program launch(const std::vector<std::string> &args = {}, const std::vector<std::string> &env = {});
 
 // Waits up to `seconds` for the program to end; kills it if it does not.
 Exit finish(Program &program, double seconds = 10);

@@ -28,8 +28,8 @@ TEST(Resetscene, LaysOutTenRedAsteroidsAfterTheCameraAndTheShip)
     auto it = orv::scene.children.begin();
     EXPECT_EQ((it++)->id, "camera");
     EXPECT_EQ((it++)->id, "ship");
-    const float layout[10][2] = {{-3, 10}, {-2, 11.5f}, {-1, 13},   {0, 14.5f}, {1, 16},
-                                 {2, 17.5f}, {-3, 19},  {-2, 20.5f}, {-1, 22},  {0, 23.5f}};
+    const float layout[10][2] = {{-3, 10},   {-2, 11.5f}, {-1, 13},    {0, 14.5f}, {1, 16},
+                                 {2, 17.5f}, {-3, 19},    {-2, 20.5f}, {-1, 22},   {0, 23.5f}};
     for (int i = 0; i < 10; i++, ++it) {
         SCOPED_TRACE("asteroid " + std::to_string(i));
         EXPECT_EQ(it->id, "asteroid");
@@ -74,8 +74,8 @@ TEST(Resetscene, RemovesExactlyTheTopLevelAsteroidsBulletsAndDead)
 
     resetscene();
 
-    std::vector<std::string> expected = {"camera", "ship", "keep1", "Asteroid", "bullets", " dead",
-                                         "DEAD",   "keep2", "holder"};
+    std::vector<std::string> expected = {"camera", "ship", "keep1", "Asteroid", "bullets",
+                                         " dead",  "DEAD", "keep2", "holder"};
     expected.insert(expected.end(), 10, "asteroid");
     EXPECT_EQ(ids(), expected);
     EXPECT_EQ(orv::getbyid("holder")->children.size(), 3u);

@@ -175,24 +175,47 @@ TEST_F(Rules, CullAndHitBoundaries)
         {"a bullet just past 15 is culled", {bulletreaching(just15, 0)}, {}},
         {"an asteroid exactly 2 behind survives", {asteroid(5, -2)}, {"asteroid"}},
         {"an asteroid just past 2 behind is culled",
-         {asteroid(5, std::nextafter(-2.0f, -3.0f))}, {}},
-        {"a bullet exactly at the sum of the half-sizes misses",
-         {asteroid(0, 0), bulletreaching(hit, 0)}, {"asteroid", "bullet"}},
-        {"a bullet just inside it hits", {asteroid(0, 0), bulletreaching(std::nextafter(hit, 0.f), 0)},
+         {asteroid(5, std::nextafter(-2.0f, -3.0f))},
          {}},
-        {"a hit ignores z", {[] { orv::Obj a = asteroid(0, 3); a.z = 40; return a; }(),
-                             bulletreaching(0.3f, 3)}, {}},
+        {"a bullet exactly at the sum of the half-sizes misses",
+         {asteroid(0, 0), bulletreaching(hit, 0)},
+         {"asteroid", "bullet"}},
+        {"a bullet just inside it hits",
+         {asteroid(0, 0), bulletreaching(std::nextafter(hit, 0.f), 0)},
+         {}},
+        {"a hit ignores z",
+         {[] {
+              orv::Obj a = asteroid(0, 3);
+              a.z = 40;
+              return a;
+          }(),
+          bulletreaching(0.3f, 3)},
+         {}},
         {"one bullet takes every asteroid in reach",
          {asteroid(-0.3f, 3), asteroid(5, 3), asteroid(0.3f, 3), bulletreaching(0, 3)},
          {"asteroid"}},
         {"of two bullets on one asteroid the first is used up",
-         {bulletreaching(0.1f, 3), asteroid(0, 3), bulletreaching(-0.1f, 3)}, {"bullet"}},
+         {bulletreaching(0.1f, 3), asteroid(0, 3), bulletreaching(-0.1f, 3)},
+         {"bullet"}},
         {"objects named camera-something are never culled",
-         {[] { orv::Obj c = asteroid(0, -50); c.id = "camera2"; return c; }(),
-          [] { orv::Obj c = asteroid(0, -50); c.id = "cameraman"; return c; }()},
+         {[] {
+              orv::Obj c = asteroid(0, -50);
+              c.id = "camera2";
+              return c;
+          }(),
+          [] {
+              orv::Obj c = asteroid(0, -50);
+              c.id = "cameraman";
+              return c;
+          }()},
          {"camera2", "cameraman"}},
         {"other ids are left alone far away",
-         {[] { orv::Obj c = asteroid(0, -50); c.id = "rock"; return c; }()}, {"rock"}},
+         {[] {
+             orv::Obj c = asteroid(0, -50);
+             c.id = "rock";
+             return c;
+         }()},
+         {"rock"}},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +225,8 @@ TEST_F(Rules, CullAndHitBoundaries)
         Sim run;
         ASSERT_EQ(play(run, 1), 0);
         std::vector<std::string> left;
-        for (auto it = std::next(orv::scene.children.begin(), 2); it != orv::scene.children.end(); ++it)
+        for (auto it = std::next(orv::scene.children.begin(), 2); it != orv::scene.children.end();
+             ++it)
             left.push_back(it->id);
         EXPECT_EQ(left, c.survivors);
     }

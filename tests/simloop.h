@@ -25,11 +25,11 @@ struct Sim {
     // Each clock reading takes a millisecond, so the busy wait sees every
     // whole millisecond and a tick starts at the first one it is due.
     Uint32 now = 0;
-    Uint32 latest = 0;   // the latest reading
-    Uint32 prev = 0;     // the reading before it
-    Uint32 start = 0;    // the reading the loop took on entry
+    Uint32 latest = 0; // the latest reading
+    Uint32 prev = 0;   // the reading before it
+    Uint32 start = 0;  // the reading the loop took on entry
     bool started = false;
-    long ticks = 0;      // drains begun, one per tick
+    long ticks = 0; // drains begun, one per tick
     long paints = 0;
     long reads = 0;
     Uint32 ticktime = 0; // when the current tick became due

@@ -169,7 +169,8 @@ TEST_F(Tree, PointersSurviveAppendsAndErasesOfOthers)
 
     for (int i = 0; i < 100; i++)
         append(orv::scene, named("bullet"));
-    orv::scene.children.remove_if([](const orv::Obj &o) { return o.id != "camera" && o.id != "ship"; });
+    orv::scene.children.remove_if(
+        [](const orv::Obj &o) { return o.id != "camera" && o.id != "ship"; });
     append(orv::scene, named("asteroid"));
 
     EXPECT_EQ(orv::getbyid("camera"), camera);
