@@ -10,13 +10,27 @@ namespace {
 using orv::gvec3;
 using orv::Quad;
 
-void expectcorners(const Quad &quad, const std::vector<gvec3> &expected)
+using Faces = std::vector<std::vector<gvec3>>;
+
+void expectfaces(const orv::QuadList &quads, const Faces &faces)
 {
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(quad[i].x, expected[i].x) << "corner " << i;
-        EXPECT_EQ(quad[i].y, expected[i].y) << "corner " << i;
-        EXPECT_EQ(quad[i].z, expected[i].z) << "corner " << i;
-    }
+    ASSERT_EQ(quads.size(), faces.size());
+    auto quad = quads.begin();
+    for (size_t f = 0; f < faces.size(); f++, ++quad)
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE("face " + std::to_string(f) + ", corner " + std::to_string(i));
+            EXPECT_EQ((*quad)[i].x, faces[f][i].x);
+            EXPECT_EQ((*quad)[i].y, faces[f][i].y);
+            EXPECT_EQ((*quad)[i].z, faces[f][i].z);
+        }
+}
+
+void expectcolour(const orv::Obj &obj, float r, float g, float b, float a)
+{
+    EXPECT_EQ(obj.r, r);
+    EXPECT_EQ(obj.g, g);
+    EXPECT_EQ(obj.b, b);
+    EXPECT_EQ(obj.a, a);
 }
 
 void expectplacement(const orv::Obj &obj)
@@ -35,15 +49,11 @@ TEST(Makecube, IsAWhiteUnitCubeOfSixFacesInTableOrder)
 {
     orv::Obj cube = orv::makecube();
     EXPECT_EQ(cube.id, "cube");
-    EXPECT_EQ(cube.r, 1);
-    EXPECT_EQ(cube.g, 1);
-    EXPECT_EQ(cube.b, 1);
-    EXPECT_EQ(cube.a, 1);
+    expectcolour(cube, 1, 1, 1, 1);
     expectplacement(cube);
-    ASSERT_EQ(cube.quads.size(), 6u);
 
     const float h = 0.5f;
-    const std::vector<std::vector<gvec3>> faces = {
+    const Faces faces = {
         {{-h, -h, h}, {-h, h, h}, {h, h, h}, {h, -h, h}},     // +z
         {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, // -z
         {{-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}}, // -x
@@ -51,39 +61,27 @@ TEST(Makecube, IsAWhiteUnitCubeOfSixFacesInTableOrder)
         {{-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}},     // +y
         {{-h, -h, h}, {h, -h, h}, {h, -h, -h}, {-h, -h, -h}}, // -y
     };
-    auto quad = cube.quads.begin();
-    for (size_t i = 0; i < faces.size(); i++, ++quad) {
-        SCOPED_TRACE("face " + std::to_string(i));
-        expectcorners(*quad, faces[i]);
-    }
+    expectfaces(cube.quads, faces);
 }
 
 TEST(Makecamera, IsATranslucentFrustumOpenAtItsWideEnd)
 {
     orv::Obj camera = orv::makecamera();
     EXPECT_EQ(camera.id, "camera");
-    EXPECT_EQ(camera.r, 1);
-    EXPECT_EQ(camera.g, 1);
-    EXPECT_EQ(camera.b, 1);
-    EXPECT_EQ(camera.a, 0.7f);
+    expectcolour(camera, 1, 1, 1, 0.7f);
     expectplacement(camera);
-    ASSERT_EQ(camera.quads.size(), 5u);
 
     const float s = 0.3f * 0.25f; // 0.07500000298023224 in single precision
     EXPECT_EQ(double(s), 0.07500000298023224);
     const float w = 0.25f;
-    const std::vector<std::vector<gvec3>> faces = {
+    const Faces faces = {
         {{-s, -s, w}, {-s, s, w}, {s, s, w}, {s, -s, w}},     // small end
         {{-s, -s, w}, {-s, s, w}, {-w, w, -w}, {-w, -w, -w}}, // -x
         {{s, s, w}, {s, -s, w}, {w, -w, -w}, {w, w, -w}},     // +x
         {{-s, s, w}, {s, s, w}, {w, w, -w}, {-w, w, -w}},     // +y
         {{-s, -s, w}, {s, -s, w}, {w, -w, -w}, {-w, -w, -w}}, // -y
     };
-    auto quad = camera.quads.begin();
-    for (size_t i = 0; i < faces.size(); i++, ++quad) {
-        SCOPED_TRACE("face " + std::to_string(i));
-        expectcorners(*quad, faces[i]);
-    }
+    expectfaces(camera.quads, faces);
     for (const Quad &q : camera.quads) {
         bool allback = q[0].z == -w && q[1].z == -w && q[2].z == -w && q[3].z == -w;
         EXPECT_FALSE(allback);

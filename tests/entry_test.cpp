@@ -3,6 +3,7 @@
 #include "asteroids.h"
 #include "orv.h"
 #include "pixels.h"
+#include "simloop.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -78,13 +79,7 @@ TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
 
 TEST_F(Entry, MainloopOnSdlsClockRunsTicksUntilQuit)
 {
-    orv::clearscene();
-    orv::Obj eye = orv::makecamera();
-    eye.z = 10;
-    orv::scene.children.push_back(eye);
-    orv::Obj ship = orv::makecube();
-    ship.id = "ship";
-    orv::scene.children.push_back(ship);
+    gamescene(false);
 
     // Quit arrives from another thread after a while, as from the window.
     std::thread closer([] {
