@@ -1,0 +1,50 @@
+#include "scenes.h"
+
+#include "asteroids.h"
+#include "orv.h"
+
+namespace {
+
+void cameraandship()
+{
+    orv::clearscene();
+    orv::Obj camera = orv::makecamera();
+    camera.z = 10;
+    orv::scene.children.push_back(camera);
+    orv::Obj ship = orv::makecube();
+    ship.id = "ship";
+    ship.r = 0, ship.g = 1, ship.b = 0, ship.a = 1;
+    orv::scene.children.push_back(ship);
+}
+
+} // namespace
+
+void startscene()
+{
+    cameraandship();
+    resetscene();
+}
+
+void fieldscene(int asteroids, int bullets)
+{
+    cameraandship();
+    orv::Obj asteroid = orv::makecube();
+    asteroid.id = "asteroid";
+    asteroid.r = 1, asteroid.g = 0, asteroid.b = 0, asteroid.a = 1;
+    asteroid.size = 0.8f;
+    for (int i = 0; i < asteroids; i++) {
+        asteroid.x = -1.0f - 2.0f * float(i % 5) / 5;
+        asteroid.y = 5.0f + 40.0f * float(i) / float(asteroids);
+        orv::scene.children.push_back(asteroid);
+    }
+    for (int i = 0; i < bullets; i++)
+        mkbullet(1.0f + 2.0f * float(i % 5) / 5, 5.0f * float(i) / float(bullets));
+}
+
+// The start field's asteroids lie at x from -3 to 2, so a bullet at x 2.7 is
+// more than the two half-sizes (0.55) from every one of them.
+void addbullets(int n)
+{
+    for (int i = 0; i < n; i++)
+        mkbullet(2.7f, 1.0f + 7.0f * float(i) / float(n));
+}
