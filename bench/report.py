@@ -13,11 +13,16 @@ results, docs = Path(sys.argv[1]), Path(sys.argv[2])
 PERIOD_MS = 1000 / 60
 
 
+cv = {}
+
+
 def medians(name):
     """Median real time in ns of every benchmark in a Google Benchmark file."""
     data = json.loads((results / name).read_text())
     out = {}
     for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "cv":
+            cv[b["run_name"].removesuffix("/real_time")] = b["real_time"]
         if b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
             out[b["run_name"].removesuffix("/real_time")] = b["real_time"] * scale
@@ -184,11 +189,11 @@ time per frame, because the software renderer draws on worker threads. Before
 timing, the flat replay's frame is checked pixel for pixel against
 `orv::paint`'s and against a cleared frame.
 
-| frame | time | against the floor |
-|---|---|---|
-| floor: `glClear` and swap | {ms(paint['BM_clear_and_swap'])} | 1.000x |
-| start scene through `orv::paint` | {ms(paint['BM_paint_start_scene'])} | {paint_floor:.3f}x |
-| the same OpenGL calls replayed flat | {ms(paint['BM_paint_flat_calls'])} | {paint['BM_paint_flat_calls'] / paint['BM_clear_and_swap']:.3f}x |
+| frame | median time | spread over repetitions (cv) | against the floor |
+|---|---|---|---|
+| floor: `glClear` and swap | {ms(paint['BM_clear_and_swap'])} | {cv['BM_clear_and_swap'] * 100:.0f}% | 1.000x |
+| start scene through `orv::paint` | {ms(paint['BM_paint_start_scene'])} | {cv['BM_paint_start_scene'] * 100:.0f}% | {paint_floor:.3f}x |
+| the same OpenGL calls replayed flat | {ms(paint['BM_paint_flat_calls'])} | {cv['BM_paint_flat_calls'] * 100:.0f}% | {paint['BM_paint_flat_calls'] / paint['BM_clear_and_swap']:.3f}x |
 
 ## Start-up and memory
 
