@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -71,18 +72,26 @@ void handlekey(const SDL_Event &event, Controls &controls)
 
 void movebullets()
 {
+    // The asteroids, in list order, found once so the pass costs bullets
+    // times asteroids; nothing turns into an asteroid during it.
+    std::vector<orv::Obj *> asteroids;
+    for (orv::Obj &obj : orv::scene.children)
+        if (obj.id == "asteroid")
+            asteroids.push_back(&obj);
+
     for (orv::Obj &bullet : orv::scene.children) {
         if (bullet.id != "bullet")
             continue;
         bullet.y += bulletspeed;
         bullet.roty += bulletspin;
-        // Every asteroid in reach is hit, even after the bullet is spent.
-        for (orv::Obj &asteroid : orv::scene.children) {
-            if (asteroid.id != "asteroid")
+        // Every asteroid in reach is hit, even after the bullet is spent; one
+        // already hit this pass is no longer an asteroid.
+        for (orv::Obj *asteroid : asteroids) {
+            if (asteroid->id != "asteroid")
                 continue;
-            if (orv::dist(asteroid, bullet) < asteroid.size / 2.0 + bullet.size / 2.0) {
+            if (orv::dist(*asteroid, bullet) < asteroid->size / 2.0 + bullet.size / 2.0) {
                 bullet.id = "dead";
-                asteroid.id = "dead";
+                asteroid->id = "dead";
             }
         }
     }
