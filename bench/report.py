@@ -250,12 +250,11 @@ notes.append(
     f"{rss_game / 1024:.1f} MiB, {rss_game / rss_quad:.3f}x the quad. The step is the "
     f"platform's, paid on the first draw; the game's own tree is a few tens of KiB.")
 notes.append(
-    f"- Growth: the bullet pass tests every bullet against the direct children of the scene, "
-    f"and it walks all of them, bullets too, to find the asteroids. A tick therefore costs "
-    f"about B x (A + B) steps, not A x B: with ten asteroids, ten times the bullets costs "
-    f"{10 ** grow_b[10]:.0f}x (exponent {grow_b[10]:.2f}), while ten times the asteroids at ten "
-    f"bullets costs {10 ** grow_a[10]:.0f}x. At the game's own scale (ten asteroids, a "
-    f"handful of bullets) this stays far under a millisecond.")
+    f"- Growth: the bullet pass finds the asteroids once per tick and then tests every bullet "
+    f"against them, so a tick costs about A x B tests plus one walk of the scene: ten times the "
+    f"bullets at ten asteroids costs {10 ** grow_b[10]:.1f}x (exponent {grow_b[10]:.2f}), and ten "
+    f"times the asteroids at ten bullets costs {10 ** grow_a[10]:.1f}x (exponent "
+    f"{grow_a[10]:.2f}).")
 notes.append(
     "- The cost per object of `orv::getbyid` and of the passes rises with the scene's size "
     "because every object is a node of a linked list holding a further list of faces, "
