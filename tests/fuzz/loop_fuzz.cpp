@@ -7,6 +7,8 @@
 //   bit 3     the paint takes 4 x (next byte) ms
 //   bit 4     from now on each clock reading takes 1 + (next byte) % 40 ms
 //   bit 5     the clock jumps by the next two bytes' worth of ms
+//   bits 6-7  0, 7, 31 or 127 ticks without events follow, so that short
+//             inputs reach the far asteroids and the end of a bullet's range
 // The run ends with SDL_QUIT when the bytes do.
 #include "rig.h"
 
@@ -62,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Bytes in{data, size};
     Rig rig;
-    rig.ontick = [&in](Rig &r) {
+    uint32_t quiet = 0;
+    rig.ontick = [&in, &quiet](Rig &r) {
+        if (quiet > 0) {
+            quiet--;
+            return;
+        }
         if (in.empty()) {
             r.quit = true;
             return;
@@ -76,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             r.step = 1 + in.take() % 40;
         if (control & 32)
             r.now += in.take(2);
+        const uint32_t quiets[] = {0, 7, 31, 127};
+        quiet = quiets[control >> 6];
     };
     Uint32 start = in.take(4);
     int result = drive(rig, start);
