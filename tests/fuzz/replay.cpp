@@ -1,5 +1,6 @@
 // Runs the fuzz target once on each file given, or on each file in each
-// directory given, without libFuzzer: the regression cases in every build.
+// directory given (dot files left out), without libFuzzer: the kept inputs
+// in every build.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +18,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; i++) {
         if (fs::is_directory(argv[i])) {
             for (const fs::directory_entry &entry : fs::directory_iterator(argv[i]))
-                files.push_back(entry.path());
+                if (entry.path().filename().string()[0] != '.')
+                    files.push_back(entry.path());
         } else {
             files.push_back(argv[i]);
         }
