@@ -7,23 +7,13 @@ namespace {
 
 void cameraandship()
 {
-    orv::clearscene();
-    orv::Obj camera = orv::makecamera();
-    camera.z = 10;
-    orv::scene.children.push_back(camera);
-    orv::Obj ship = orv::makecube();
-    ship.id = "ship";
-    ship.r = 0, ship.g = 1, ship.b = 0, ship.a = 1;
-    orv::scene.children.push_back(ship);
+    newgame();
+    orv::scene.children.remove_if([](const orv::Obj &o) { return o.id == "asteroid"; });
 }
 
 } // namespace
 
-void startscene()
-{
-    cameraandship();
-    resetscene();
-}
+void startscene() { newgame(); }
 
 void fieldscene(int asteroids, int bullets)
 {

@@ -170,9 +170,8 @@ int mkbullet(float x, float y)
 
 // ---- The game ----
 
-int start_asteroids()
+void newgame()
 {
-    std::printf("asteroids demo. press R to restart.\n");
     orv::clearscene();
 
     orv::Obj camera = orv::makecamera();
@@ -185,6 +184,12 @@ int start_asteroids()
     orv::scene.children.push_back(ship);
 
     resetscene();
+}
+
+int start_asteroids()
+{
+    std::printf("asteroids demo. press R to restart.\n");
+    newgame();
     mainloop();
     return 0;
 }

@@ -7,6 +7,9 @@
 
 void resetscene();
 int mkbullet(float x, float y);
+// Empties the tree and lays out the game's start: the camera at height 10,
+// the green ship, then the field.
+void newgame();
 int start_asteroids();
 int mainloop();
 

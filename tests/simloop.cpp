@@ -82,16 +82,9 @@ int play(Sim &sim, long ticks)
 
 void gamescene(bool withfield)
 {
-    orv::clearscene();
-    orv::Obj eye = orv::makecamera();
-    eye.z = 10;
-    orv::scene.children.push_back(eye);
-    orv::Obj player = orv::makecube();
-    player.id = "ship";
-    player.r = 0, player.g = 1, player.b = 0, player.a = 1;
-    orv::scene.children.push_back(player);
-    if (withfield)
-        resetscene();
+    newgame();
+    if (!withfield)
+        orv::scene.children.remove_if([](const orv::Obj &o) { return o.id == "asteroid"; });
 }
 
 orv::Obj &camera() { return *orv::getbyid("camera"); }

@@ -54,8 +54,7 @@ struct Sim {
 // Runs the loop for `ticks` ticks with `script`; returns its result.
 int play(Sim &sim, long ticks);
 
-// The game's starting layout without its loop: camera at height 10, the ship,
-// and, if asked, the asteroid field.
+// The game's starting layout, with or without its asteroid field.
 void gamescene(bool withfield);
 orv::Obj &camera();
 orv::Obj &ship();

@@ -159,17 +159,10 @@ SDL_Event event(Uint32 type, SDL_Keycode sym)
 
 int drive(Rig &rig, Uint32 start)
 {
-    orv::clearscene();
-    orv::Obj camera = orv::makecamera();
-    camera.z = 10;
-    orv::scene.children.push_back(camera);
-    orv::Obj ship = orv::makecube();
-    ship.id = "ship";
-    orv::scene.children.push_back(ship);
-    resetscene();
+    newgame();
     rig.camera = orv::getbyid("camera");
     rig.ship = orv::getbyid("ship");
-    size_t cameraquads = camera.quads.size();
+    size_t cameraquads = rig.camera->quads.size();
 
     rig.now = start;
     rig.batch.reserve(64);
