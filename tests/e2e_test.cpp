@@ -22,7 +22,7 @@ class Game : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
+        display = opendisplay();
         ASSERT_NE(display, nullptr) << "these tests need an X server (DISPLAY)";
     }
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
     {
         program = launch(args);
         ASSERT_GT(program.pid, 0);
-        window = findwindow(display);
+        window = findwindow(display, program);
         ASSERT_NE(window, 0u) << "no window titled \"Orvane 3D\"";
         pause(300);
     }

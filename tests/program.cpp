@@ -31,23 +31,31 @@ void drain(int fd, std::string &into)
         into.append(buffer, size_t(n));
 }
 
-std::string windowname(Display *display, Window window)
+// A window property as bytes; empty if the window has none or is gone.
+std::string property(Display *display, Window window, const char *name, Atom type)
 {
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom netname = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
+    Atom actual;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(display, window, netname, 0, 256, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
+    std::string value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 256, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
         data) {
-        name.assign(reinterpret_cast<char *>(data), count);
+        // Xlib hands 32-bit items over as longs.
+        value.assign(reinterpret_cast<char *>(data), count * (format == 32 ? sizeof(long) : 1));
         XFree(data);
     }
-    return name;
+    return value;
 }
+
+bool ownedby(Display *display, Window window, pid_t pid)
+{
+    std::string owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    return owner.size() == sizeof(long) && *reinterpret_cast<const long *>(owner.data()) == pid;
+}
+
+int ignoreerror(Display *, XErrorEvent *) { return 0; }
 
 } // namespace
 
@@ -124,8 +132,15 @@ Exit finish(Program &program, double seconds)
     return result;
 }
 
-Window findwindow(Display *display, double seconds)
+Display *opendisplay()
 {
+    XSetErrorHandler(ignoreerror);
+    return XOpenDisplay(nullptr);
+}
+
+Window findwindow(Display *display, const Program &program, double seconds)
+{
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     auto start = std::chrono::steady_clock::now();
     while (since(start) < seconds) {
         Window root, parent, *children = nullptr;
@@ -134,7 +149,8 @@ Window findwindow(Display *display, double seconds)
         if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && !found; i++) {
                 XWindowAttributes attributes;
-                if (windowname(display, children[i]) == "Orvane 3D" &&
+                if (property(display, children[i], "_NET_WM_NAME", utf8) == "Orvane 3D" &&
+                    ownedby(display, children[i], program.pid) &&
                     XGetWindowAttributes(display, children[i], &attributes) &&
                     attributes.map_state == IsViewable)
                     found = children[i];

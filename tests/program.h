@@ -26,8 +26,13 @@ Program launch(const std::vector<std::string> &args = {}, const std::vector<std:
 // Waits up to `seconds` for the program to end; kills it if it does not.
 Exit finish(Program &program, double seconds = 10);
 
-// The game's top-level window, waited for up to `seconds`; 0 if none came.
-Window findwindow(Display *display, double seconds = 10);
+// Opens the X display, with X errors ignored: windows come and go while the
+// tests look at them, and Xlib's default handler would end the test.
+Display *opendisplay();
+
+// The top-level window of the program, waited for up to `seconds`; 0 if
+// none came.
+Window findwindow(Display *display, const Program &program, double seconds = 10);
 
 // The window's pixels as the X server shows them.
 Frame grab(Display *display, Window window);
