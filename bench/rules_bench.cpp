@@ -37,7 +37,10 @@ void ticks(benchmark::State &state, const std::function<void()> &build)
 }
 
 // Camera and ship only: the loop's own cost with the rules on two objects.
-void BM_tick_loop_only(benchmark::State &state) { ticks(state, [] { fieldscene(0, 0); }); }
+void BM_tick_loop_only(benchmark::State &state)
+{
+    ticks(state, [] { fieldscene(0, 0); });
+}
 
 void BM_tick_start_scene(benchmark::State &state) { ticks(state, startscene); }
 
@@ -79,7 +82,10 @@ void BM_getbyid_last(benchmark::State &state)
 // Appending the way the game does: build a local cube and append a copy.
 const int APPENDS_PER_SCENE = 10000;
 
-void BM_append_cube(benchmark::State &state)
+// Appends one object per iteration, emptying the scene outside the timer
+// every APPENDS_PER_SCENE appends.
+template <typename Append>
+void appends(benchmark::State &state, Append append)
 {
     orv::clearscene();
     int appended = 0;
@@ -90,25 +96,19 @@ void BM_append_cube(benchmark::State &state)
             appended = 0;
             state.ResumeTiming();
         }
-        orv::scene.children.push_back(orv::makecube());
+        append();
         appended++;
     }
 }
 
+void BM_append_cube(benchmark::State &state)
+{
+    appends(state, [] { orv::scene.children.push_back(orv::makecube()); });
+}
+
 void BM_mkbullet(benchmark::State &state)
 {
-    orv::clearscene();
-    int appended = 0;
-    for (auto _ : state) {
-        if (appended == APPENDS_PER_SCENE) {
-            state.PauseTiming();
-            orv::clearscene();
-            appended = 0;
-            state.ResumeTiming();
-        }
-        mkbullet(0, 0);
-        appended++;
-    }
+    appends(state, [] { mkbullet(0, 0); });
 }
 
 } // namespace

@@ -185,19 +185,6 @@ Frame grab(Display *display, Window window)
     return frame;
 }
 
-void requestclose(Display *display, Window window)
-{
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 bool xdotool(Window window, const std::string &command)
 {
     std::string line = "xdotool windowfocus --sync " + std::to_string(window) + " " + command;

@@ -3,6 +3,7 @@
 // manager's protocol.
 #pragma once
 
+#include "closerequest.h"
 #include "pixels.h"
 
 #include <X11/Xlib.h>
@@ -36,9 +37,6 @@ Window findwindow(Display *display, const Program &program, double seconds = 10)
 
 // The window's pixels as the X server shows them.
 Frame grab(Display *display, Window window);
-
-// Asks the window to close, as a window manager's close button does.
-void requestclose(Display *display, Window window);
 
 // Runs xdotool with the window focused, e.g. xdotool(w, "keydown Left").
 bool xdotool(Window window, const std::string &command);

@@ -52,4 +52,4 @@ endforeach()
 # Sends a window the close request a window manager sends.
 find_package(X11 REQUIRED)
 add_executable(closewindow memcheck/closewindow.cpp)
-target_link_libraries(closewindow PRIVATE X11::X11)
+target_link_libraries(closewindow PRIVATE closerequest)
