@@ -19,11 +19,18 @@ const Rgb BLACK = {0, 0, 0};
 
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
+// The id of the game's window, once it is open.
+Uint32 gamewindow = 0;
+
+// A key press as SDL delivers one: for the game's window, with the key's
+// scancode. SDL stamps the time.
 void pushkey(SDL_Keycode sym)
 {
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
+    e.key.windowID = gamewindow;
     e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.keysym.sym = sym;
     push(e);
 }
@@ -37,7 +44,11 @@ void pushquit()
 
 class Entry : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(orv::init(), 0); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(orv::init(), 0);
+        gamewindow = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    }
     static void TearDownTestSuite() { orv::quit(); }
     void SetUp() override
     {

@@ -35,17 +35,29 @@ endif()
 # stderr, exit status 1, stdout only "hello world\n".
 # SDL's EGL path hands Mesa's refusal of a context back as a failure;
 # GL version 0.1 is one that Mesa cannot make.
-set(failures
-  "ContextThatCannotBeMade|SDL_VIDEO_X11_FORCE_EGL=1,MESA_GL_VERSION_OVERRIDE=0.1|Failed to create OpenGL context"
-  "VideoDriverThatDoesNotExist|SDL_VIDEODRIVER=no-such-driver|Failed to init SDL2")
+set(failures "VideoDriverThatDoesNotExist|SDL_VIDEODRIVER=no-such-driver|Failed to init SDL2")
+if(SDL2_VERSION VERSION_GREATER_EQUAL 2.0.12)
+  list(APPEND failures
+    "ContextThatCannotBeMade|SDL_VIDEO_X11_FORCE_EGL=1,MESA_GL_VERSION_OVERRIDE=0.1|Failed to create OpenGL context")
+else()
+  # Before 2.0.12 SDL knows only GLX on X11. Its probe of GLX, while the
+  # window opens, makes a context with no X error handler, so Xlib's default
+  # one reports the refusal and ends the process, with status 1.
+  list(APPEND failures
+    "XlibReportWhereGlxCannotMakeAContext|MESA_GL_VERSION_OVERRIDE=0.1|^X Error of failed request: +BadValue .*X_GLXCreateContext")
+endif()
 foreach(row ${failures})
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 name)
   list(GET row 1 env)
   list(GET row 2 line)
+  set(expect "-DERR=${line}")
+  if(line MATCHES "^\\^")
+    set(expect "-DERR_MATCHES=${line}")
+  endif()
   add_test(NAME Program.Reports${name}
            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvane3d> "-DENV=${env}"
-                   "-DERR=${line}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
+                   "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
   set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 60)
 endforeach()
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <malloc.h>
 #include <new>
 #include <random>
@@ -33,10 +33,17 @@ struct Player {
 
     Uint32 pick(Uint32 n) { return rng() % n; }
 
+    // The last kind of window event the SDL built against has.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    static const Uint8 lastwindowevent = SDL_WINDOWEVENT_DISPLAY_CHANGED;
+#else
+    static const Uint8 lastwindowevent = SDL_WINDOWEVENT_HIT_TEST;
+#endif
+
     SDL_Event other()
     {
-        static const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_ESCAPE, SDLK_1,
-                                           SDLK_LSHIFT, SDLK_F4, SDLK_RETURN, SDLK_q};
+        static const SDL_Keycode keys[] = {SDLK_UP,     SDLK_DOWN, SDLK_a,      SDLK_ESCAPE, SDLK_1,
+                                           SDLK_LSHIFT, SDLK_F4,   SDLK_RETURN, SDLK_q};
         switch (pick(8)) {
         case 0: return event(pick(2) ? SDL_KEYDOWN : SDL_KEYUP, keys[pick(9)]);
         case 1: return event(pick(2) ? SDL_KEYDOWN : SDL_KEYUP, SDL_Keycode(rng()));
@@ -45,7 +52,7 @@ struct Player {
         case 4: return event(SDL_MOUSEWHEEL);
         case 5: {
             SDL_Event e = event(SDL_WINDOWEVENT);
-            e.window.event = Uint8(pick(SDL_WINDOWEVENT_DISPLAY_CHANGED + 1));
+            e.window.event = Uint8(pick(lastwindowevent + 1));
             return e;
         }
         default: {
@@ -166,8 +173,8 @@ TEST(Soak, AFlightWithoutRestartStallsWhereTheStepRoundsAway)
         if (y >= std::ldexp(1.0f, binade) && binade <= 20) {
             float b = y + 0.5f;
             std::printf("flight: 2^%-7d %7.2f  %.9g  %.9g  %d\n", binade,
-                        (r.due - r.start) / double(HOUR), (y + 2.0f / 60) - y,
-                        (b + 8.0f / 60) - b, r.mostbullets);
+                        (r.due - r.start) / double(HOUR), (y + 2.0f / 60) - y, (b + 8.0f / 60) - b,
+                        r.mostbullets);
             binade++;
         }
         if (y == lasty && r.ticks > 2 && !stalledat)
