@@ -44,7 +44,7 @@ else()
   # window opens, makes a context with no X error handler, so Xlib's default
   # one reports the refusal and ends the process, with status 1.
   list(APPEND failures
-    "XlibReportWhereGlxCannotMakeAContext|MESA_GL_VERSION_OVERRIDE=0.1|^X Error of failed request: +BadValue .*X_GLXCreateContext")
+    "ThroughXlibAGlxContextThatCannotBeMade|MESA_GL_VERSION_OVERRIDE=0.1|^X Error of failed request: +BadValue .*X_GLXCreateContext")
 endif()
 foreach(row ${failures})
   string(REPLACE "|" ";" row "${row}")
