@@ -4,6 +4,8 @@
 
 #include "program.h"
 
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -68,6 +70,15 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
     EXPECT_EQ(attributes.width, 512);
     EXPECT_EQ(attributes.height, 512);
+    // Not resizable: the size hints pin the window to its one size.
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, window, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(hints.min_width, 512);
+    EXPECT_EQ(hints.min_height, 512);
+    EXPECT_EQ(hints.max_width, 512);
+    EXPECT_EQ(hints.max_height, 512);
 
     Frame f = frame();
     // The camera is 5 ahead of the ship at height 10: the ship shows 5 units
@@ -83,7 +94,7 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
 
     Exit e = close();
     EXPECT_EQ(e.status, 0);
-    EXPECT_EQ(e.out, BANNER);
+    EXPECT_EQ(e.out, printed(BANNER));
 }
 
 TEST_F(Game, HoldingAnArrowSteersTheShip)
@@ -139,16 +150,18 @@ TEST_F(Game, ArgumentsChangeNothing)
     EXPECT_GT(findcolour(frame(), GREEN).count, 500);
     Exit e = close();
     EXPECT_EQ(e.status, 0);
-    EXPECT_EQ(e.out, BANNER);
+    EXPECT_EQ(e.out, printed(BANNER));
 }
 
 TEST_F(Game, SigtermEndsItLikeAClose)
 {
+    if (windowsgame())
+        GTEST_SKIP() << "Windows has no SIGTERM: a Windows program ends by its close request";
     start();
     kill(program.pid, SIGTERM);
     Exit e = finish(program);
     EXPECT_EQ(e.status, 0);
-    EXPECT_EQ(e.out, BANNER);
+    EXPECT_EQ(e.out, printed(BANNER));
 }
 
 TEST(StartFailure, ReportsWhatCouldNotBeSetUp)
@@ -172,8 +185,8 @@ TEST(StartFailure, ReportsWhatCouldNotBeSetUp)
         ASSERT_GT(program.pid, 0);
         Exit e = finish(program);
         EXPECT_EQ(e.status, 1);
-        EXPECT_EQ(e.out, GREETING);
-        EXPECT_EQ(e.err, c.err);
+        EXPECT_EQ(e.out, printed(GREETING));
+        EXPECT_EQ(e.err, printed(c.err));
     }
 }
 

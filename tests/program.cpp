@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +60,34 @@ int ignoreerror(Display *, XErrorEvent *) { return 0; }
 
 } // namespace
 
+std::vector<std::string> gamecommand()
+{
+    const char *command = std::getenv("ORVANE_PROGRAM");
+    if (!command || !*command)
+        return {ORVANE3D};
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool windowsgame()
+{
+    std::string program = gamecommand().back();
+    return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+std::string printed(const std::string &text)
+{
+    if (!windowsgame())
+        return text;
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    return crlf;
+}
+
 Program launch(const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
     int out[2], err[2];
@@ -69,7 +98,7 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-    std::vector<std::string> argstore = {ORVANE3D};
+    std::vector<std::string> argstore = gamecommand();
     argstore.insert(argstore.end(), args.begin(), args.end());
     std::vector<std::string> envstore;
     for (char **e = environ; *e; e++) {
@@ -90,7 +119,7 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     envp.push_back(nullptr);
 
     Program program;
-    if (posix_spawn(&program.pid, ORVANE3D, &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawnp(&program.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         program.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);

@@ -21,6 +21,17 @@ struct Exit {
     std::string out, err;
 };
 
+// The command that starts the game: the words of ORVANE_PROGRAM when it is
+// set (an installed game, or "wine .../orvane3d.exe"), else the built program.
+std::vector<std::string> gamecommand();
+
+// Is the game a Windows program (its command ends in ".exe"), run under Wine?
+bool windowsgame();
+
+// What the game prints as `text`: a Windows program's C runtime writes each
+// line break as CR LF, as text files on Windows have them.
+std::string printed(const std::string &text);
+
 // Starts the game with arguments and extra environment ("NAME=value").
 Program launch(const std::vector<std::string> &args = {}, const std::vector<std::string> &env = {});
 
