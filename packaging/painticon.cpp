@@ -1,12 +1,15 @@
 // Makes the game's icon from the game's own look: the ship shooting into the
 // field, painted by orv::paint and read back, and the same cubes projected
 // into flat SVG polygons for the scalable icon.
-// Usage: icon OUT.pam OUT.svg (the PAM is 512 by 512 RGBA; black is clear).
+// Usage: painticon OUT.pam OUT.svg (the PAM is 512 by 512 RGBA; black is clear).
 #include "asteroids.h"
 #include "orv.h"
 
 #include <GL/glu.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -20,9 +23,9 @@ void iconscene()
 {
     orv::clearscene();
     orv::Obj camera = orv::makecamera();
-    camera.y = -3.2f;
-    camera.z = 3.4f;
-    camera.rotx = 48;
+    camera.y = -2.9f;
+    camera.z = 3.0f;
+    camera.rotx = 54;
     orv::scene.children.push_back(camera);
 
     orv::Obj ship = orv::makecube();
@@ -47,23 +50,29 @@ void iconscene()
     mkbullet(0, 2.5f);
 }
 
+// The frame as the X server shows it; the clear colour becomes transparent.
 bool writepam(const char *path)
 {
-    std::vector<unsigned char> rgba(SIZE * SIZE * 4);
-    glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    FILE *out = std::fopen(path, "wb");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XSync(info.info.x11.display, False);
+    XImage *image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, SIZE, SIZE,
+                              AllPlanes, ZPixmap);
+    FILE *out = image ? std::fopen(path, "wb") : nullptr;
     if (!out)
         return false;
     std::fprintf(out, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
                  SIZE, SIZE);
-    // OpenGL's rows run bottom up; the clear colour becomes transparent.
-    for (int y = SIZE - 1; y >= 0; y--)
+    for (int y = 0; y < SIZE; y++)
         for (int x = 0; x < SIZE; x++) {
-            unsigned char *p = &rgba[(size_t(y) * SIZE + x) * 4];
-            p[3] = (p[0] | p[1] | p[2]) ? 255 : 0;
-            std::fwrite(p, 1, 4, out);
+            unsigned long p = XGetPixel(image, x, y) & 0xffffff;
+            unsigned char rgba[4] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8),
+                                     (unsigned char)p, (unsigned char)(p ? 255 : 0)};
+            std::fwrite(rgba, 1, 4, out);
         }
+    XDestroyImage(image);
     return std::fclose(out) == 0;
 }
 
@@ -134,14 +143,19 @@ bool writesvg(const char *path)
 int main(int argc, char *argv[])
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: icon OUT.pam OUT.svg\n");
+        std::fprintf(stderr, "usage: painticon OUT.pam OUT.svg\n");
         return 2;
     }
     SDL_SetMainReady();
     if (orv::init() != 0)
         return 1;
     iconscene();
-    orv::paint();
+    // A few frames, so the window is surely on the screen when it is read.
+    for (int i = 0; i < 5; i++) {
+        SDL_PumpEvents();
+        orv::paint();
+        SDL_Delay(20);
+    }
     bool written = writepam(argv[1]) && writesvg(argv[2]);
     orv::quit();
     if (!written)
