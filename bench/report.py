@@ -1,6 +1,7 @@
 """Writes docs/performance.md and its plot from the figures bench/measure left.
 
-Usage: python3 bench/report.py RESULTS_DIR DOCS_DIR
+Usage: python3 bench/report.py RESULTS_DIR DOCS_DIR [WINDOWS_RESULTS_DIR]
+The third folder, from scripts/bench-windows, adds the Windows build's figures.
 """
 import json
 import math
@@ -261,4 +262,63 @@ notes.append(
     "scattered through memory: once the scene no longer fits in the caches each object "
     "is a cache miss.")
 doc += "\n".join(notes) + "\n"
+
+
+# ---- The Windows build under Wine ----
+def windows_section(wine):
+    def frames(name):
+        first, renderer = (wine / name).read_text().splitlines()[:2]
+        return keyvalues(first), renderer
+
+    wloop = keyvalues((wine / "loop.txt").read_text())
+    wframe, wrenderer = frames("frame.txt")
+    nframe, _ = frames("native-frame.txt")
+    wmachine = dict(l.split("=", 1) for l in (wine / "machine.txt").read_text().splitlines())
+
+    def row(label, key, unit, digits):
+        return (f"| {label} | {float(loop[key]):.{digits}f} {unit} | "
+                f"{float(wloop[key]):.{digits}f} {unit} |")
+
+    def frame_row(label, key):
+        return (f"| {label} | {float(nframe[key]):.3f} ms | {float(wframe[key]):.3f} ms | "
+                f"{float(wframe[key]) / float(nframe[key]):.2f}x |")
+
+    cost = float(wframe["start_scene_ms"]) - float(nframe["start_scene_ms"])
+    floor_cost = float(wframe["floor_ms"]) - float(nframe["floor_ms"])
+    return f"""
+## The Windows build under Wine
+
+The game cross-built for 64-bit Windows as the Windows zip has it ({wmachine['compiler']};
+SDL {wmachine['sdl']} built from its release tarball), run under {wmachine['wine']} on the
+same machine and the same kind of private Xvfb: Wine hands OpenGL to the same
+Mesa ({wrenderer}). Measured by `scripts/bench-windows` on {wmachine['date']}, load
+average {wmachine['load']} at the end. The loop is the same ten seconds of the start
+scene as above; the frame times come from one harness, `bench/frametime`, built
+both ways and run one after the other: 15 repetitions of 0.3 s of frames each,
+the median.
+
+| the loop on the real clock, 10 s | native | Windows build under Wine |
+|---|---|---|
+| ticks, paints | {ticks}, {paints} | {int(wloop['ticks'])}, {int(wloop['paints'])} |
+{row("interval between ticks: mean", "gap_mean_ms", "ms", 3)}
+{row("interval: standard deviation", "gap_sd_ms", "ms", 3)}
+{row("interval: min", "gap_min_ms", "ms", 2)}
+{row("interval: max", "gap_max_ms", "ms", 2)}
+{row("wall time in the ticks' work", "work_wall_s", "s", 3)}
+{row("CPU time of the whole process", "process_cpu_s", "s", 3)}
+
+| frame time | native | Windows build under Wine | Wine against native |
+|---|---|---|---|
+{frame_row("start scene through `orv::paint`", "start_scene_ms")}
+{frame_row("the floor: clear and swap", "floor_ms")}
+
+The port keeps the schedule: {int(wloop['ticks'])} ticks and {int(wloop['paints'])} paints in ten
+seconds. A frame of the start scene costs {cost:+.3f} ms under Wine against the native build
+in the same harness, and the floor alone, which any program pays to present a frame
+through Wine's window and OpenGL layer, {floor_cost:+.3f} ms.
+"""
+
+
+if len(sys.argv) > 3:
+    doc += windows_section(Path(sys.argv[3]))
 (docs / "performance.md").write_text(doc)
