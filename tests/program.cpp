@@ -63,12 +63,12 @@ int ignoreerror(Display *, XErrorEvent *) { return 0; }
 std::vector<std::string> gamecommand()
 {
     const char *command = std::getenv("ORVANE_PROGRAM");
-    if (!command || !*command)
-        return {ORVANE3D};
     std::vector<std::string> words;
-    std::istringstream in(command);
+    std::istringstream in(command ? command : "");
     for (std::string word; in >> word;)
         words.push_back(word);
+    if (words.empty())
+        words.push_back(ORVANE3D);
     return words;
 }
 
