@@ -19,4 +19,8 @@ target_link_options(OpenGL::GLU INTERFACE
 
 # The game's loop waits with emscripten_sleep, which returns to the browser;
 # Asyncify lets the functions on the stack at that point resume afterwards.
-add_link_options(-sASYNCIFY=1 -sENVIRONMENT=web)
+# Every call on that stack is a direct one, so calls through pointers are left
+# uninstrumented (a smaller download), and SDL's own yield in the buffer swap,
+# which is reached through one, is switched off.
+add_link_options(-sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 -sENVIRONMENT=web
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")

@@ -49,14 +49,17 @@ export async function launch(extraArgs = []) {
   return browser;
 }
 
-// Starts scripts/serve-web on a free port; resolves to its address and a stop function.
+// Starts scripts/serve-web on a free port; resolves to its address and a stop
+// function. Its request log is kept back unless it fails.
 export function serve(dir) {
   const server = spawn(join(root, 'scripts/serve-web'), dir ? ['0', dir] : ['0'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
+  let log = '';
+  server.stderr.on('data', (chunk) => (log += chunk));
   return new Promise((resolve, reject) => {
     let out = '';
-    server.on('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
+    server.on('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}: ${log}`)));
     server.stdout.on('data', (chunk) => {
       out += chunk;
       const m = out.match(/port (\d+)/);
