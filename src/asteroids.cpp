@@ -61,9 +61,9 @@ void advance(TickRef &last)
 // stretch timers that are set again and again), so shorter waits are polled.
 void handback(const TickRef &last, Uint32 now)
 {
-    Sint64 due = (PERIOD_THIRDS - thirdssince(last, now) + 2) / 3;
-    if (due - 1 >= 4)
-        emscripten_sleep(unsigned(due - 1));
+    Sint64 untildue = (PERIOD_THIRDS - thirdssince(last, now) + 2) / 3; // whole ms
+    if (untildue - 1 >= 4)
+        emscripten_sleep(unsigned(untildue - 1));
 }
 #endif
 
