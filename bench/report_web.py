@@ -36,7 +36,9 @@ loop measurement as above, built for the browser, for ten seconds of the
 start scene. The wait sleeps through all but the last millisecond before each
 tick, and the browser runs in the sleep. The browser's clock, SDL_GetTicks
 included, comes from `performance.now()`, which headless Chromium rounds to
-0.1 ms. CPU times are not available to the page.
+0.1 ms. CPU times are not available to the page. A tick's work in the page is
+the emulation turning the frame into WebGL calls; Chromium draws them in its
+GPU process, outside that time, where the desktop figure includes Mesa's drawing.
 
 | figure | browser | desktop (above) |
 |---|---|---|
@@ -46,7 +48,9 @@ included, comes from `performance.now()`, which headless Chromium rounds to
 | a tick's work (paint, drain, rules) on the start scene, mean | {work_ms:.3f} ms | {native_work_ms:.3f} ms (paint alone {native_paint_ns / 1e6:.3f} ms) |
 | clock reads, a tick | {int(web['clock_reads']) / ticks:,.0f} | {int(native_loop['clock_reads']) / int(native_loop['ticks']):,.0f} |
 
-What a player downloads besides the 2 KiB page (`-Os` is shipped):
+What a player downloads besides the 2 KiB page. `-Os` is shipped: its `.wasm`
+is the smaller, and the `.js` (SDL's and the GL emulation's JavaScript) is the
+same at both.
 
 | build | orvane3d.wasm | orvane3d.js | together, gzip |
 |---|---|---|---|
