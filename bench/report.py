@@ -10,6 +10,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import report_web
+
 results, docs = Path(sys.argv[1]), Path(sys.argv[2])
 PERIOD_MS = 1000 / 60
 
@@ -262,6 +264,7 @@ notes.append(
     "scattered through memory: once the scene no longer fits in the caches each object "
     "is a cache miss.")
 doc += "\n".join(notes) + "\n"
+doc += report_web.section(results, loop, paint["BM_paint_start_scene"])
 
 
 # ---- The Windows build under Wine ----

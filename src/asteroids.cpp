@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // Rates per tick at 60 ticks a second, each the float nearest its fraction.
@@ -48,6 +52,20 @@ void advance(TickRef &last)
     last.ms += Uint32(thirds / 3);
     last.thirds = thirds % 3;
 }
+
+#ifdef __EMSCRIPTEN__
+// A page runs only while the game's code does not, so in a browser the wait
+// hands control back: it sleeps through the whole milliseconds before the tick
+// is due but the last, which it polls as the desktop does, because timers wake
+// up to a millisecond late. A sleep under 4 ms would last 4 ms (browsers
+// stretch timers that are set again and again), so shorter waits are polled.
+void handback(const TickRef &last, Uint32 now)
+{
+    Sint64 untildue = (PERIOD_THIRDS - thirdssince(last, now) + 2) / 3; // whole ms
+    if (untildue - 1 >= 4)
+        emscripten_sleep(unsigned(untildue - 1));
+}
+#endif
 
 // ---- The rules ----
 
@@ -209,8 +227,12 @@ int runloop(const LoopIO &io)
 
     while (running) {
         // The wait polls the clock without sleeping.
-        if (thirdssince(last, io.ticks()) < PERIOD_THIRDS)
+        if (thirdssince(last, io.ticks()) < PERIOD_THIRDS) {
+#ifdef __EMSCRIPTEN__
+            handback(last, io.ticks());
+#endif
             continue;
+        }
         advance(last);
         // A tick a whole period late or more draws nothing, so an overdue
         // loop catches up.

@@ -1,0 +1,58 @@
+"""The browser's section of docs/performance.md, from the figures that
+scripts/test-web (web.txt) and bench/web-sizes (websizes.txt) left beside the
+native ones; empty when they are missing."""
+from pathlib import Path
+
+
+def keyvalues(line):
+    return dict(field.split("=", 1) for field in line.split())
+
+
+def section(results: Path, native_loop: dict, native_paint_ns: float) -> str:
+    if not (results / "web.txt").exists() or not (results / "websizes.txt").exists():
+        return ""
+    web = keyvalues((results / "web.txt").read_text())
+    sizes = [keyvalues(l) for l in (results / "websizes.txt").read_text().splitlines()]
+    size = {(s["opt"], s["file"]): s for s in sizes}
+    ticks = int(web["ticks"])
+    work_ms = float(web["work_wall_s"]) / ticks * 1e3
+    native_work_ms = float(native_loop["work_wall_s"]) / int(native_loop["ticks"]) * 1e3
+    gaps = lambda l: ", ".join(f"{float(l[k]):.2f}" for k in
+                               ("gap_min_ms", "gap_p01_ms", "gap_p50_ms", "gap_p99_ms", "gap_max_ms"))
+
+    def kib(s):
+        return f"{int(s['bytes']) / 1024:,.0f} KiB ({int(s['gzip']) / 1024:,.0f} KiB gzip)"
+
+    total = lambda opt: sum(int(size[(opt, f)]["gzip"]) for f in ("orvane3d.js", "orvane3d.wasm"))
+    rows = "\n".join(f"| {opt} | {kib(size[(opt, 'orvane3d.wasm')])} | {kib(size[(opt, 'orvane3d.js')])} | "
+                     f"{total(opt) / 1024:,.0f} KiB |" for opt in ("Os", "O2"))
+    return f"""
+## In the browser
+
+The web build (`scripts/release web`: Emscripten 3.1.6, SDL2's Emscripten
+port, the legacy GL emulation over WebGL) in headless {web['browser'].replace('_', ' ')}
+with SwiftShader's software WebGL, measured by `scripts/test-web`: the same
+loop measurement as above, built for the browser, for ten seconds of the
+start scene. The wait sleeps through all but the last millisecond before each
+tick, and the browser runs in the sleep. The browser's clock, SDL_GetTicks
+included, comes from `performance.now()`, which headless Chromium rounds to
+0.1 ms. CPU times are not available to the page. A tick's work in the page is
+the emulation turning the frame into WebGL calls; Chromium draws them in its
+GPU process, outside that time, where the desktop figure includes Mesa's drawing.
+
+| figure | browser | desktop (above) |
+|---|---|---|
+| ticks, paints in 10 s | {ticks}, {web['paints']} | {native_loop['ticks']}, {native_loop['paints']} |
+| interval between ticks: mean, standard deviation | {float(web['gap_mean_ms']):.3f} ms, {float(web['gap_sd_ms']):.3f} ms | {float(native_loop['gap_mean_ms']):.3f} ms, {float(native_loop['gap_sd_ms']):.3f} ms |
+| interval: min, 1st percentile, median, 99th percentile, max | {gaps(web)} ms | {gaps(native_loop)} ms |
+| a tick's work (paint, drain, rules) on the start scene, mean | {work_ms:.3f} ms | {native_work_ms:.3f} ms (paint alone {native_paint_ns / 1e6:.3f} ms) |
+| clock reads, a tick | {int(web['clock_reads']) / ticks:,.0f} | {int(native_loop['clock_reads']) / int(native_loop['ticks']):,.0f} |
+
+What a player downloads besides the 2 KiB page. `-Os` is shipped: its `.wasm`
+is the smaller, and the `.js` (SDL's and the GL emulation's JavaScript) is the
+same at both.
+
+| build | orvane3d.wasm | orvane3d.js | together, gzip |
+|---|---|---|---|
+{rows}
+"""

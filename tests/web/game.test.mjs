@@ -1,0 +1,212 @@
+// The browser build of the game, served on 127.0.0.1 and played in a real
+// headless Chromium: the page, the frames read back from the canvas as the
+// browser composited them, real key presses, and a page that cannot have WebGL.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { PNG } from 'pngjs';
+import {
+  BANNER, GREEN, RED, YELLOW, findColour, frame, launch, open, pause, project, root, serve,
+} from './browser.mjs';
+
+const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
+const shipAt = project(0, -5, -10);
+
+describe('the browser build', () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  // Opens the game and waits until its frames show the ship.
+  async function start() {
+    const game = await open(browser, server.url);
+    for (let i = 0; i < 100 && findColour(await frame(game.page), GREEN).count === 0; i++)
+      await pause(50);
+    await pause(300);
+    return game;
+  }
+
+  async function hold(page, key, ms) {
+    await page.keyboard.down(key);
+    await pause(ms);
+    await page.keyboard.up(key);
+    await pause(100);
+  }
+
+  describe('the page', () => {
+    test('is titled, shows the canvas with the keyboard, the keys and the two lines', async () => {
+      const { page, consoleLines } = await start();
+      const shown = await page.evaluate(() => ({
+        title: document.title,
+        canvas: [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight],
+        focused: document.activeElement.id,
+        text: document.body.innerText,
+        lines: document.getElementById('console').textContent,
+        failure: document.getElementById('failure').hidden,
+      }));
+      assert.equal(shown.title, 'Orvane 3D');
+      assert.deepEqual(shown.canvas, [512, 512, 512, 512]);
+      assert.equal(shown.focused, 'canvas');
+      assert.match(shown.text, /Left and Right steer, Space fires, R lays out a fresh field\./);
+      assert.equal(shown.lines, BANNER.join('\n') + '\n');
+      assert.ok(shown.failure, 'no failure message');
+      assert.deepEqual(consoleLines, BANNER.map((text) => ({ type: 'log', text })));
+      await page.close();
+    });
+
+    test('arrows and space do not scroll it', async () => {
+      const { page } = await start();
+      await page.setViewport({ width: 600, height: 300 }); // shorter than the page
+      for (const key of ['ArrowDown', 'Space', 'ArrowRight', 'ArrowLeft'])
+        await hold(page, key, 150);
+      assert.equal(await page.evaluate(() => window.scrollY), 0);
+      await page.close();
+    });
+  });
+
+  describe('the game in the page', () => {
+    test('shows the ship 5 units below the middle and the field ahead, as the desktop does', async (t) => {
+      const { page } = await start();
+      const f = await frame(page);
+      const ship = findColour(f, GREEN);
+      assert.ok(ship.count > 500, `ship of ${ship.count} pixels`);
+      assert.ok(Math.abs(ship.x - shipAt.x) <= 3, `ship at x ${ship.x}`);
+      assert.ok(Math.abs(ship.y - shipAt.y) <= 5, `ship at y ${ship.y}`);
+      const field = findColour(f, RED, 0, 256);
+      assert.ok(field.count > 1000, `field of ${field.count} pixels in the upper half`);
+      assert.equal(findColour(f, YELLOW).count, 0);
+
+      // The desktop game's frame of the same scene, grabbed under Xvfb.
+      const nativeGame = process.env.ORVANE_NATIVE_GAME;
+      if (!nativeGame) {
+        await page.close();
+        return t.skip('no desktop game to compare with (ORVANE_NATIVE_GAME)');
+      }
+      const png = join(mkdtempSync(join(tmpdir(), 'orvane3d-native-')), 'frame.png');
+      execFileSync(join(root, 'scripts/with-xvfb'), [join(root, 'tests/web/native-frame.sh'), nativeGame, png]);
+      const native = PNG.sync.read(execFileSync('convert', [png, 'png:-'], { maxBuffer: 1 << 24 }));
+      const nativeShip = findColour(native, GREEN);
+      // The ship stays where the camera keeps it: the same box to the pixel or two.
+      for (const side of ['left', 'right', 'top', 'bottom'])
+        assert.ok(Math.abs(ship[side] - nativeShip[side]) <= 2,
+                  `ship ${side}: web ${ship[side]}, desktop ${nativeShip[side]}`);
+      // The field moves down with time, but each cube keeps its column: the
+      // lowest cube's columns match.
+      const lowest = (image) => {
+        const all = findColour(image, RED, 0, 480);
+        return findColour(image, RED, all.bottom - 10, all.bottom + 1);
+      };
+      const [webCube, nativeCube] = [lowest(f), lowest(native)];
+      assert.ok(Math.abs(webCube.x - nativeCube.x) <= 3, `lowest cube at x ${webCube.x}, desktop ${nativeCube.x}`);
+      await page.close();
+    });
+
+    test('holding Right then Left moves the ship each way', async () => {
+      const { page } = await start();
+      const before = findColour(await frame(page), GREEN);
+      await hold(page, 'ArrowRight', 500);
+      const right = findColour(await frame(page), GREEN);
+      await hold(page, 'ArrowLeft', 500);
+      const back = findColour(await frame(page), GREEN);
+      assert.ok(right.x - before.x > 25, `right by ${right.x - before.x}`);
+      assert.ok(back.x - right.x < -25, `left by ${back.x - right.x}`);
+      assert.ok(Math.abs(right.y - before.y) <= 2);
+      await page.close();
+    });
+
+    test('holding space puts yellow shots ahead of the ship; the page is photographed', async () => {
+      const { page } = await start();
+      await page.keyboard.down('Space');
+      await page.keyboard.down('ArrowRight');
+      await pause(700);
+      await page.keyboard.up('ArrowRight');
+      await pause(400);
+      const shots = findColour(await frame(page), YELLOW);
+      mkdirSync(results, { recursive: true });
+      await page.screenshot({ path: join(results, 'web-page.png'), clip: await pageBox(page) });
+      await page.keyboard.up('Space');
+      assert.ok(shots.count > 20, `${shots.count} yellow pixels`);
+      assert.ok(shots.y < shipAt.y, 'ahead of the ship');
+      await page.close();
+    });
+
+    test('the field falls behind and is culled; R brings it back', async () => {
+      const { page } = await start();
+      const fresh = findColour(await frame(page), RED);
+      await pause(2000);
+      const later = findColour(await frame(page), RED);
+      assert.ok(later.y - fresh.y > 60, `field moved ${later.y - fresh.y} down`);
+      // The last cube is 23.5 ahead of the ship's start at 2 units a second.
+      let gone = false;
+      for (let i = 0; i < 150 && !gone; i++) {
+        gone = findColour(await frame(page), RED).count === 0;
+        if (!gone) await pause(100);
+      }
+      assert.ok(gone, 'the field left the view');
+      await page.keyboard.press('KeyR');
+      await pause(100);
+      const again = findColour(await frame(page), RED);
+      assert.ok(Math.abs(again.y - fresh.y) <= 20, `field back at y ${again.y}, was ${fresh.y}`);
+      await page.close();
+    });
+
+    // A tab in the background gets its timers late, as a page busy elsewhere
+    // does: the game's time runs on, and on its return it catches up.
+    test('after a stall of the page the game catches up with the clock', async () => {
+      const { page } = await start();
+      const at = async () => ({ t: Date.now(), y: findColour(await frame(page), RED).y });
+      const a = await at();
+      await pause(1000);
+      const b = await at();
+      await page.evaluate(() => {
+        const start = performance.now();
+        while (performance.now() - start < 1500);
+      });
+      await pause(100);
+      const c = await at();
+      const rate = (b.y - a.y) / (b.t - a.t);
+      const caught = (c.y - b.y) / (c.t - b.t);
+      assert.ok(rate > 0.02, `field moves ${rate} px/ms`);
+      assert.ok(Math.abs(caught / rate - 1) < 0.2, `across the stall ${caught} px/ms, before ${rate}`);
+      await page.close();
+    });
+  });
+
+  describe('a browser without WebGL', () => {
+    test('the page says the game cannot start, and why', async () => {
+      const noWebGL = await launch(['--disable-webgl', '--disable-3d-apis']);
+      try {
+        const { page, consoleLines } = await open(noWebGL, server.url);
+        await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+        const shown = await page.evaluate(() => ({
+          failure: document.getElementById('failure').textContent,
+          lines: document.getElementById('console').textContent,
+        }));
+        assert.match(shown.failure, /could not start: it draws with WebGL/);
+        assert.match(shown.lines, /^hello world\n(Failed to open SDL2 window|Failed to create OpenGL context|Error initialising OpenGL! .*)\n$/);
+        const errors = consoleLines.filter((l) => l.type === 'error').map((l) => l.text);
+        assert.deepEqual(errors, [shown.lines.split('\n')[1]]);
+      } finally {
+        await noWebGL.close();
+      }
+    });
+  });
+});
+
+// The part of the page a player looks at: from the canvas to the lines beneath it.
+async function pageBox(page) {
+  return page.evaluate(() => {
+    const top = document.getElementById('canvas').getBoundingClientRect();
+    const end = document.getElementById('console').getBoundingClientRect();
+    return { x: 0, y: 0, width: top.right + top.left, height: end.bottom + top.top };
+  });
+}

@@ -1,0 +1,5 @@
+// Runs the browser tests in this one process, one file after the other, so
+// that the loop's ten seconds have the browser and the machine to themselves.
+import './glu.test.mjs';
+import './game.test.mjs';
+import './loop.test.mjs';
