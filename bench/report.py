@@ -286,6 +286,9 @@ def windows_section(wine):
         return (f"| {label} | {float(nframe[key]):.3f} ms | {float(wframe[key]):.3f} ms | "
                 f"{float(wframe[key]) / float(nframe[key]):.2f}x |")
 
+    def more_or_less(difference):
+        return "more" if difference > 0 else "less"
+
     cost = float(wframe["start_scene_ms"]) - float(nframe["start_scene_ms"])
     floor_cost = float(wframe["floor_ms"]) - float(nframe["floor_ms"])
     return f"""
@@ -316,9 +319,9 @@ the median.
 {frame_row("the floor: clear and swap", "floor_ms")}
 
 The port keeps the schedule: {int(wloop['ticks'])} ticks and {int(wloop['paints'])} paints in ten
-seconds. A frame of the start scene costs {cost:+.3f} ms under Wine against the native build
-in the same harness, and the floor alone, which any program pays to present a frame
-through Wine's window and OpenGL layer, {floor_cost:+.3f} ms.
+seconds. A frame of the start scene takes {abs(cost):.3f} ms {more_or_less(cost)} under Wine than
+the native build in the same harness, and the floor alone, which any program pays to
+present a frame through Wine's window and OpenGL layer, {abs(floor_cost):.3f} ms {more_or_less(floor_cost)}.
 """
 
 
