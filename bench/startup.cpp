@@ -4,6 +4,8 @@
 // program's peak resident memory.
 // Usage: startup PROGRAM
 // Prints: first_frame_ms=... maxrss_kib=... status=...
+#include "closerequest.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -36,19 +38,6 @@ bool nextevent(Display *d, XEvent *event, int ms)
     }
     XNextEvent(d, event);
     return true;
-}
-
-void askclose(Display *d, Window w)
-{
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &event);
-    XFlush(d);
 }
 
 } // namespace
@@ -89,7 +78,7 @@ int main(int argc, char *argv[])
         }
     }
     if (framed)
-        askclose(d, framed);
+        requestclose(d, framed);
     else
         kill(pid, SIGKILL);
 
