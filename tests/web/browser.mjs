@@ -68,9 +68,11 @@ export function serve(dir) {
   });
 }
 
-// Opens the page and collects what it writes to the browser's console.
-export async function open(browser, url) {
+// Opens the page, in a viewport when given, and collects what it writes to
+// the browser's console.
+export async function open(browser, url, viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => consoleLines.push({ type: 'pageerror', text: String(error) }));
