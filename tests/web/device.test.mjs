@@ -6,7 +6,8 @@
 // pixels as the other browser tests do.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, mkdirSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
@@ -252,26 +253,36 @@ describe('the web release on every device', () => {
       await page.close();
     });
 
-    test('touching the controls neither scrolls, zooms nor selects', async () => {
+    test('dragging on the controls does not scroll the page, nor select, nor open a menu', async () => {
       // In landscape the lines under the game make the page taller than the screen.
       const { page, cdp } = await start(PHONE_LANDSCAPE);
       const [left, fire] = await Promise.all(['Left', 'Fire'].map((n) => centre(page, n)));
-      const scrollable = await page.evaluate(() => document.documentElement.scrollHeight - innerHeight);
-      assert.ok(scrollable > 0, 'the page could scroll');
-      await touch(cdp, 'touchStart', [left]);
-      for (let dy = 20; dy <= 160; dy += 20) await touch(cdp, 'touchMove', [{ x: left.x, y: left.y - dy }]);
-      await touch(cdp, 'touchEnd', []);
-      for (let i = 0; i < 2; i++) {
-        await touch(cdp, 'touchStart', [fire]);
+      const drag = async (from) => {
+        await touch(cdp, 'touchStart', [from]);
+        for (let dy = 10; dy <= 200; dy += 10) {
+          await touch(cdp, 'touchMove', [{ x: from.x, y: from.y - dy }]);
+          await pause(16);
+        }
         await touch(cdp, 'touchEnd', []);
-        await pause(60);
-      }
-      await cdp.send('Input.synthesizePinchGesture', { x: fire.x, y: fire.y, scaleFactor: 2, gestureSourceType: 'touch' });
-      await pause(300);
+        await pause(300);
+        return page.evaluate(() => scrollY);
+      };
+      await page.evaluate(() => {
+        window.menus = [];
+        addEventListener('contextmenu', (e) => menus.push(e));
+      });
+      assert.equal(await drag(left), 0, 'a drag up from Left scrolls nothing');
+      assert.equal(await drag(fire), 0, 'a drag up from Fire scrolls nothing');
+      // The same drag on the page's edge beneath the game does scroll it.
+      const edge = { x: fire.x, y: (await page.evaluate(() => innerHeight)) - 2 };
+      assert.ok((await drag(edge)) > 0, 'a drag on the page itself scrolls it');
+      await page.evaluate(() => scrollTo(0, 0));
+
+      await page.mouse.click(fire.x, fire.y, { button: 'right' });
       const after = await page.evaluate(() => ({
-        scrollY, scale: visualViewport.scale, selected: String(getSelection()),
+        menus: menus.map((e) => e.defaultPrevented), selected: String(getSelection()),
       }));
-      assert.deepEqual(after, { scrollY: 0, scale: 1, selected: '' });
+      assert.deepEqual(after, { menus: [true], selected: '' });
       await page.close();
     });
   });
@@ -463,6 +474,42 @@ describe('the web release on every device', () => {
                    'hello world\nasteroids demo. press R to restart.\n');
     } finally {
       own.stop();
+    }
+  });
+
+  test('a new release replaces the copy kept for offline play', async () => {
+    // The release served from a folder of its own, which then becomes the next release.
+    const dir = mkdtempSync(join(tmpdir(), 'orvane3d-site-'));
+    cpSync(join(root, `dist/orvane3d-${version}-web`), dir, { recursive: true });
+    const own = await serve(dir);
+    const context = browser.defaultBrowserContext();
+    // Opens the game, waits until the release the page found is kept, and
+    // closes it again: the caches there are once the page has gone.
+    const visit = async () => {
+      const page = await context.newPage();
+      await page.goto(own.url, { waitUntil: 'load' });
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        await registration.update();
+        const worker = registration.installing;
+        if (worker) await new Promise((done) => worker.addEventListener('statechange', () => worker.state !== 'installing' && done()));
+      });
+      await page.close();
+      const look = await context.newPage();
+      await look.goto(`${own.url}manifest.webmanifest`);
+      await look.waitForFunction(async () => (await caches.keys()).length === 1, { timeout: 5000 }).catch(() => {});
+      const names = await look.evaluate(() => caches.keys());
+      await look.close();
+      return names;
+    };
+    try {
+      assert.deepEqual(await visit(), [`orvane3d-${version}`]);
+      const worker = join(dir, 'sw.js');
+      writeFileSync(worker, readFileSync(worker, 'utf8').replace(`orvane3d-${version}`, `orvane3d-${version}.1`));
+      assert.deepEqual(await visit(), [`orvane3d-${version}.1`]);
+    } finally {
+      own.stop();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 

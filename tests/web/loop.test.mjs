@@ -76,7 +76,8 @@ test('with the touch controls shown, a finger held and a pad read every frame, s
   const browser = await launch();
   try {
     const run = await runLoop(browser, server.url, {
-      viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+      // At the desktop run's pixel ratio, so that the two differ by the controls alone.
+      viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
       beforeLoad: () => {
         const pad = { id: 'scripted pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
                       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
