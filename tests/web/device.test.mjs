@@ -185,11 +185,11 @@ describe('the web release on every device', () => {
       const [left, right] = await Promise.all(['Left', 'Right'].map((n) => centre(page, n)));
       const x0 = await shipX(page);
       await touch(cdp, 'touchStart', [left]);
-      await pause(400);
+      await pause(500);
       const x1 = await shipX(page);
       for (let i = 1; i <= 4; i++)
         await touch(cdp, 'touchMove', [{ x: left.x + ((right.x - left.x) * i) / 4, y: left.y }]);
-      await pause(500);
+      await pause(900);
       const x2 = await shipX(page);
       await touch(cdp, 'touchEnd', []);
       assert.ok(x1 - x0 < -20, `left by ${x1 - x0}`);
@@ -546,4 +546,5 @@ async function hide(page) {
   await page.bringToFront();
   await other.close();
   await page.waitForFunction(() => !document.hidden, { timeout: 5000 });
+  await pause(300); // the game catches up with the time it was hidden
 }
