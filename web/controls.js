@@ -56,11 +56,21 @@
     if (was) release(was, event.pointerId);
   }
   document.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'touch') page.classList.replace('pad', 'touch') || page.classList.add('touch');
+    if (event.pointerType === 'touch') {
+      page.classList.remove('pad');
+      page.classList.add('touch');
+    }
     follow(event);
-    if (event.target.closest('[data-key]')) event.preventDefault();
+    // A mouse held on a control is heard letting go outside the window too.
+    const control = event.target.closest('[data-key]');
+    if (control) {
+      event.preventDefault();
+      control.setPointerCapture(event.pointerId);
+    }
   });
-  document.addEventListener('pointermove', (event) => pointers.has(event.pointerId) && follow(event));
+  document.addEventListener('pointermove', (event) => {
+    if (pointers.has(event.pointerId)) follow(event);
+  });
   document.addEventListener('pointerup', letGo);
   document.addEventListener('pointercancel', letGo);
   document.getElementById('game').addEventListener('contextmenu', (event) => event.preventDefault());
