@@ -118,3 +118,22 @@ export function project(ex, ey, ez) {
   const f = 1 / Math.tan((35 * Math.PI) / 180);
   return { x: Math.round(((f * ex) / -ez + 1) * 256), y: Math.round((1 - (f * ey) / -ez) * 256) };
 }
+
+// A gamepad for pages on a machine that has none: run before the page's own
+// scripts, it makes navigator.getGamepads report scriptedPads, and gives the
+// page plugPad(mapping), padButton(index, pressed) and padAxis(value) (the
+// left stick's x) to change it.
+export function scriptPads() {
+  const pad = (mapping) => ({
+    id: 'scripted pad', index: 0, connected: true, mapping, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
+  });
+  window.scriptedPads = [null];
+  window.plugPad = (mapping = 'standard') => {
+    window.scriptedPads[0] = pad(mapping);
+    window.dispatchEvent(new Event('gamepadconnected'));
+  };
+  window.padButton = (i, pressed) => (window.scriptedPads[0].buttons[i] = { pressed, value: pressed ? 1 : 0 });
+  window.padAxis = (value) => (window.scriptedPads[0].axes[0] = value);
+  Object.defineProperty(navigator, 'getGamepads', { value: () => window.scriptedPads });
+}

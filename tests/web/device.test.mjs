@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
-import { GREEN, RED, YELLOW, findColour, frame, launch, pause, root, serve } from './browser.mjs';
+import { GREEN, RED, YELLOW, findColour, frame, launch, pause, root, scriptPads, serve } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const version = execFileSync(join(root, 'scripts/version'), { encoding: 'utf8' }).trim();
@@ -291,21 +291,8 @@ describe('the web release on every device', () => {
   // in the standard mapping (and one without), changed from the test, and the
   // page's polling reads it as it would a real pad.
   describe('a gamepad, scripted (no pad exists here)', () => {
-    function scriptedPads() {
-      const pad = (mapping) => ({ id: 'scripted pad', index: 0, connected: true, mapping,
-        axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) });
-      window.scriptedPads = [null];
-      window.plugPad = (mapping = 'standard') => {
-        window.scriptedPads[0] = pad(mapping);
-        window.dispatchEvent(new Event('gamepadconnected'));
-      };
-      window.padButton = (i, pressed) => (window.scriptedPads[0].buttons[i] = { pressed, value: pressed ? 1 : 0 });
-      window.padAxis = (value) => (window.scriptedPads[0].axes[0] = value);
-      Object.defineProperty(navigator, 'getGamepads', { value: () => window.scriptedPads });
-    }
-
     test('the d-pad and the stick steer, A fires, Start restarts; the controls give way and come back at a touch', async () => {
-      const { page, cdp, errors } = await start(PHONE, { beforeLoad: scriptedPads });
+      const { page, cdp, errors } = await start(PHONE, { beforeLoad: scriptPads });
       const controlsShown = () => page.evaluate(() => document.getElementById('steer').getBoundingClientRect().height > 0);
       assert.ok(await controlsShown(), 'touch controls before the pad');
       await page.evaluate(() => plugPad());
@@ -522,7 +509,6 @@ describe('the web release on every device', () => {
       total += gz;
       sizes.push(`${file} ${gz}`);
     }
-    mkdirSync(results, { recursive: true });
     assert.ok(total <= 300 * 1024, `${total} bytes: ${sizes.join(', ')}`);
     console.log(`download: ${total} bytes compressed (${(total / 1024).toFixed(1)} KiB): ${sizes.join(', ')}`);
   });

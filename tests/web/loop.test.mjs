@@ -5,12 +5,13 @@
 // touch controls shown, a finger on Right and a pad read every frame (no pad
 // exists here: navigator.getGamepads is scripted with one). Leaves its figures
 // in web.txt beside the page's screenshot for the performance page, and the
-// two runs' work, the tick's and the page scripts', in web-controls.txt.
+// two runs' work (the tick's, the page scripts', and the pad reading's own
+// time) in web-controls.txt.
 import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, test } from 'node:test';
-import { launch, open, pause, root, serve } from './browser.mjs';
+import { launch, pause, root, scriptPads, serve } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const site = process.env.ORVANE_LOOP_SITE ?? join(root, 'build-web/loop-site');
@@ -39,8 +40,24 @@ async function runLoop(browser, url, { viewport, beforeLoad, during } = {}) {
                              { timeout: 30000, polling: 500 });
   const script = (await scriptSeconds()) - start;
   const line = (await page.$eval('#console', (e) => e.textContent)).split('\n').find((l) => l.startsWith('result='));
+  const { padPolls, padPollMs } = await page.evaluate(() => ({ padPolls: window.padPolls, padPollMs: window.padPollMs }));
   await page.close();
-  return { line, figures: Object.fromEntries(line.split(' ').map((kv) => kv.split('='))), script };
+  return { line, figures: Object.fromEntries(line.split(' ').map((kv) => kv.split('='))), script, padPolls, padPollMs };
+}
+
+// Times the page's reading of the pads, which runs once a frame: the frame
+// callbacks named poll (the clock is the page's, in steps of 0.1 ms or finer).
+function timePadPolls() {
+  const request = window.requestAnimationFrame.bind(window);
+  window.padPolls = 0;
+  window.padPollMs = 0;
+  window.requestAnimationFrame = (callback) => request((time) => {
+    if (callback.name !== 'poll') return callback(time);
+    const start = performance.now();
+    callback(time);
+    window.padPollMs += performance.now() - start;
+    window.padPolls++;
+  });
 }
 
 function assertEven(figures) {
@@ -78,13 +95,12 @@ test('with the touch controls shown, a finger held and a pad read every frame, s
     const run = await runLoop(browser, server.url, {
       // At the desktop run's pixel ratio, so that the two differ by the controls alone.
       viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
-      beforeLoad: () => {
-        const pad = { id: 'scripted pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
-                      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-        Object.defineProperty(navigator, 'getGamepads', { value: () => [pad] });
-      },
+      beforeLoad: `(${scriptPads})(); (${timePadPolls})();`,
+      // Once the loop runs, so that its first tick comes at its time.
       during: async (page, cdp) => {
-        const right = await (await page.$('aria/Right[role="button"]')).boundingBox();
+        await page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 50 });
+        await page.evaluate(() => plugPad());
+        const right = await (await page.$('[aria-label="Right"]')).boundingBox();
         await cdp.send('Input.dispatchTouchEvent', {
           type: 'touchStart', touchPoints: [{ id: 1, x: right.x + right.width / 2, y: right.y + right.height / 2 }],
         });
@@ -94,6 +110,8 @@ test('with the touch controls shown, a finger held and a pad read every frame, s
       },
     });
     recordWork('phone_controls_shown_finger_held_pad_polled', run);
+    appendFileSync(controlsFile, `pad_polls=${run.padPolls} pad_poll_ms_per_frame=${(run.padPollMs / run.padPolls).toFixed(4)}\n`);
+    assert.ok(run.padPolls >= 500, `the pad read on ${run.padPolls} frames`);
     assertEven(run.figures);
   } finally {
     await browser.close();
