@@ -126,12 +126,12 @@
     polling = [...navigator.getGamepads()].some(Boolean);
     if (polling) requestAnimationFrame(poll);
   }
-  function startPolling() {
-    if (!polling && navigator.getGamepads) {
+  // The browser tells of a pad once it has been used on the page, one that
+  // was plugged in before the page opened too.
+  window.addEventListener('gamepadconnected', () => {
+    if (!polling) {
       polling = true;
       requestAnimationFrame(poll);
     }
-  }
-  window.addEventListener('gamepadconnected', startPolling);
-  startPolling();
+  });
 })();
