@@ -68,9 +68,11 @@ export function serve(dir) {
   });
 }
 
-// Opens the page and collects what it writes to the browser's console.
-export async function open(browser, url) {
+// Opens the page, in a viewport when given, and collects what it writes to
+// the browser's console.
+export async function open(browser, url, viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => consoleLines.push({ type: 'pageerror', text: String(error) }));
@@ -115,4 +117,23 @@ export function findColour(image, colour, top = 0, bottom = image.height) {
 export function project(ex, ey, ez) {
   const f = 1 / Math.tan((35 * Math.PI) / 180);
   return { x: Math.round(((f * ex) / -ez + 1) * 256), y: Math.round((1 - (f * ey) / -ez) * 256) };
+}
+
+// A gamepad for pages on a machine that has none: run before the page's own
+// scripts, it makes navigator.getGamepads report scriptedPads, and gives the
+// page plugPad(mapping), padButton(index, pressed) and padAxis(value) (the
+// left stick's x) to change it.
+export function scriptPads() {
+  const pad = (mapping) => ({
+    id: 'scripted pad', index: 0, connected: true, mapping, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
+  });
+  window.scriptedPads = [null];
+  window.plugPad = (mapping = 'standard') => {
+    window.scriptedPads[0] = pad(mapping);
+    window.dispatchEvent(new Event('gamepadconnected'));
+  };
+  window.padButton = (i, pressed) => (window.scriptedPads[0].buttons[i] = { pressed, value: pressed ? 1 : 0 });
+  window.padAxis = (value) => (window.scriptedPads[0].axes[0] = value);
+  Object.defineProperty(navigator, 'getGamepads', { value: () => window.scriptedPads });
 }

@@ -14,6 +14,10 @@ import {
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const shipAt = project(0, -5, -10);
+// A window where the canvas, the largest square above the full-screen button,
+// shows at the game's own 512 pixels, so that its frames compare pixel for
+// pixel with the desktop game's.
+const WINDOW = { width: 800, height: 580 };
 
 describe('the browser build', () => {
   let server, browser;
@@ -28,7 +32,7 @@ describe('the browser build', () => {
 
   // Opens the game and waits until its frames show the ship.
   async function start() {
-    const game = await open(browser, server.url);
+    const game = await open(browser, server.url, WINDOW);
     for (let i = 0; i < 100 && findColour(await frame(game.page), GREEN).count === 0; i++)
       await pause(50);
     await pause(300);
@@ -141,6 +145,10 @@ describe('the browser build', () => {
 
     test('the field falls behind and is culled; R brings it back', async () => {
       const { page } = await start();
+      // A field laid out a known moment ago: the first frame read back can
+      // come a second after the game started on a busy machine.
+      await page.keyboard.press('KeyR');
+      await pause(100);
       const fresh = findColour(await frame(page), RED);
       await pause(2000);
       const later = findColour(await frame(page), RED);

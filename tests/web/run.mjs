@@ -2,4 +2,5 @@
 // that the loop's ten seconds have the browser and the machine to themselves.
 import './glu.test.mjs';
 import './game.test.mjs';
+import './device.test.mjs';
 import './loop.test.mjs';
