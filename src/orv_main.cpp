@@ -42,11 +42,35 @@ const int WIN_W = 512;
 const int WIN_H = 512;
 const float FOV = 70.0f;
 
+// Is the video driver SDL started one that the SDL_VIDEODRIVER hint names (a
+// comma-separated list from SDL 2.0.22 on)?
+bool drivernamed(const char *driver)
+{
+    const char *named = SDL_GetHint("SDL_VIDEODRIVER");
+    const size_t length = SDL_strlen(driver);
+    for (const char *item = named; item && *item;) {
+        const char *end = SDL_strchr(item, ',');
+        const size_t itemlength = end ? size_t(end - item) : SDL_strlen(item);
+        if (itemlength == length && SDL_strncasecmp(item, driver, length) == 0)
+            return true;
+        item = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 } // namespace
 
 int init()
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Failed to init SDL2\n");
+        return 1;
+    }
+    // With no display to be had, SDL 2.0.10 and later start their offscreen
+    // driver unasked, and the game would run on with no window anyone sees.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcasecmp(driver, "offscreen") == 0 && !drivernamed(driver)) {
+        SDL_Quit();
         std::fprintf(stderr, "Failed to init SDL2\n");
         return 1;
     }
@@ -56,6 +80,12 @@ int init()
         std::fprintf(stderr, "Failed to open SDL2 window\n");
         return 1;
     }
+    // A window that is not resizable has its one size as its least and its
+    // greatest. SDL 2.26's Wayland driver tells the compositor so only when
+    // they are set, and before the first frame, a tiling compositor then lets
+    // the window float at that size rather than stretching it over a tile.
+    SDL_SetWindowMinimumSize(win, WIN_W, WIN_H);
+    SDL_SetWindowMaximumSize(win, WIN_W, WIN_H);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     ctx = SDL_GL_CreateContext(win);
     // Every OpenGL call below needs a current context.
