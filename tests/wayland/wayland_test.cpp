@@ -324,6 +324,54 @@ TEST_P(Game, FillsItsWindowOnAScale2Screen)
 INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
                          [](const ::testing::TestParamInfo<Path> &info) { return info.param.name; });
 
+// SDL's fault, not the game's: SDL's Wayland driver, in SDL 2 to 2.32 and
+// SDL 3.2, crashes (SIGSEGV in keyboard_handle_enter, looking a held key up
+// in a keymap it does not have yet) when its window opens while a key is held
+// on a virtual keyboard that has just appeared, as an on-screen keyboard or
+// wtype makes one. SDL 3.4 has it fixed. Each run holds Right on a new wtype
+// keyboard as the window opens.
+TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
+{
+    if (!indesktop())
+        GTEST_SKIP() << "this test needs a Wayland compositor: run it under scripts/with-sway";
+    const std::string sdl3 = ORVANE_SDL3_EXPECTED;
+    const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
+    const int runs = 3;
+    int crashes = 0;
+    for (int i = 0; i < runs; i++) {
+        pid_t wtype = -1;
+        const char *words[] = {"wtype", "-P", "right", "-s", "1500", "-p", "right", nullptr};
+        ASSERT_EQ(posix_spawnp(&wtype, "wtype", nullptr, nullptr, const_cast<char **>(words), environ), 0)
+            << "no wtype";
+        pause(200);
+        Program program = launch({}, {"SDL_VIDEODRIVER=wayland"});
+        ASSERT_GT(program.pid, 0);
+        int status = 0;
+        bool ended = false;
+        View view;
+        for (int t = 0; t < 100 && !ended && !findview(program.pid, view); t++) {
+            ended = waitpid(program.pid, &status, WNOHANG) == program.pid;
+            pause(50);
+        }
+        waitpid(wtype, nullptr, 0);
+        pause(200);
+        if (!ended) {
+            sway("[pid=" + std::to_string(program.pid) + "] kill");
+            Exit e = finish(program);
+            crashes += e.status == -1;
+        } else {
+            close(program.out);
+            close(program.err);
+            crashes += WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+        }
+    }
+    std::printf("SDL 3 '%s': %d crashes in %d runs\n", sdl3.c_str(), crashes, runs);
+    if (fixed)
+        EXPECT_EQ(crashes, 0);
+    else
+        EXPECT_GT(crashes, 0) << "SDL's crash did not show: has this SDL the fix of SDL 3.4?";
+}
+
 // A socket file whose compositor is gone.
 std::string deadsocket(const std::string &folder)
 {
