@@ -62,6 +62,13 @@ bool drivernamed(const char *driver)
 
 int init()
 {
+    // sdl2-compat, as SDL starts, has SDL 3 size windows on Wayland in the
+    // screen's pixels, which on a scale-2 screen makes the window half as wide
+    // as the desktop's 512 units; only an overriding hint outlasts that. A
+    // user's own setting of it stays; SDL 2 does not know the hint.
+    const char *const scaletodisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+    if (!SDL_GetHint(scaletodisplay))
+        SDL_SetHintWithPriority(scaletodisplay, "0", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Failed to init SDL2\n");
         return 1;

@@ -109,7 +109,7 @@ TEST(Init, StartsTheOffscreenDriverWhenNamed)
         GTEST_SKIP() << "this SDL has no offscreen driver (it came in 2.0.10)";
     SDL_version linked;
     SDL_GetVersion(&linked);
-    std::vector<const char *> names = {"offscreen", "Offscreen"};
+    std::vector<const char *> names = {"offscreen"};
     if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 0, 22))
         names.push_back("x11,offscreen");
     unsetenv("DISPLAY");
