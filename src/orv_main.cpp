@@ -88,9 +88,10 @@ int init()
         return 1;
     }
     // A window that is not resizable has its one size as its least and its
-    // greatest. SDL 2.26's Wayland driver tells the compositor so only when
-    // they are set, and before the first frame, a tiling compositor then lets
-    // the window float at that size rather than stretching it over a tile.
+    // greatest. SDL 2.26's Wayland driver gives the compositor no size limits
+    // unless they are set; set before the first frame, they have a tiling
+    // compositor float the window at its size rather than stretch it over a
+    // tile, which would leave the frame in a corner of a black window.
     SDL_SetWindowMinimumSize(win, WIN_W, WIN_H);
     SDL_SetWindowMaximumSize(win, WIN_W, WIN_H);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
