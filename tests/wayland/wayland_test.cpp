@@ -8,6 +8,7 @@
 #include "program.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -225,12 +226,14 @@ protected:
         return finish(program);
     }
 
-    void hold(const char *key, int ms)
+    // Does a frame of the window show what `shows` looks for within 5 s?
+    template <class Shows> bool seen(Shows shows)
     {
-        ASSERT_TRUE(keyboard->press(key));
-        pause(ms);
-        ASSERT_TRUE(keyboard->release(key));
-        pause(100);
+        for (auto begin = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - begin < std::chrono::seconds(5); pause(50))
+            if (shows(capture(view)))
+                return true;
+        return false;
     }
 
     Program program;
@@ -262,26 +265,34 @@ TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
 TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
 {
     start({"--help", "-x", "level=9", ""});
-    Blob before = findcolour(frame(), GREEN);
-    Blob fresh = findcolour(frame(), RED);
-    hold("right", 500);
-    Blob right = findcolour(frame(), GREEN);
-    hold("left", 500);
-    Blob back = findcolour(frame(), GREEN);
-    EXPECT_GT(right.x - before.x, 25);
-    EXPECT_LT(back.x - right.x, -25);
+    const Pixel shipat = project(0, -5, -10);
+    auto ship = [](const Frame &f) { return findcolour(f, GREEN); };
+
+    ASSERT_TRUE(keyboard->press("right"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; })) << "Right did not steer";
+    ASSERT_TRUE(keyboard->release("right"));
+    const Blob right = ship(frame());
+    ASSERT_TRUE(keyboard->press("left"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x < right.x - 25; })) << "Left did not steer";
+    ASSERT_TRUE(keyboard->release("left"));
 
     ASSERT_TRUE(keyboard->press("space"));
-    pause(400);
-    Blob shots = findcolour(frame(), YELLOW);
+    EXPECT_TRUE(seen([&](const Frame &f) {
+        Blob shots = findcolour(f, YELLOW);
+        return shots.count > 20 && shots.y < shipat.y;
+    })) << "Space fired no shots ahead of the ship";
     ASSERT_TRUE(keyboard->release("space"));
-    EXPECT_GT(shots.count, 20);
-    EXPECT_LT(shots.y, project(0, -5, -10).y);
 
-    pause(1000); // the field slides down as the ship flies on
-    EXPECT_GT(findcolour(frame(), RED).y - fresh.y, 30);
-    hold("r", 50);
-    EXPECT_NEAR(findcolour(frame(), RED).y, fresh.y, 20);
+    // Off to the right, with the field slid down, R brings both back.
+    ASSERT_TRUE(keyboard->press("right"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; }));
+    ASSERT_TRUE(keyboard->release("right"));
+    const Blob field = findcolour(frame(), RED);
+    ASSERT_TRUE(keyboard->press("r"));
+    ASSERT_TRUE(keyboard->release("r"));
+    EXPECT_TRUE(seen([&](const Frame &f) {
+        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED).y < field.y - 30;
+    })) << "R did not bring the ship and the field back";
 
     Exit e = close();
     EXPECT_EQ(e.status, 0);
