@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +115,11 @@ TEST(Init, StartsTheOffscreenDriverWhenNamed)
         names.push_back("x11,offscreen");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // The offscreen driver's OpenGL is EGL's: kept loaded to the end, as the
+    // sanitized run keeps GLX, so that what Mesa's globals still point to
+    // after SDL_Quit unloads it does not look lost to LeakSanitizer.
+    for (const char *library : {"libEGL.so.1", "libEGL_mesa.so.0"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
     for (const char *name : names) {
         SCOPED_TRACE(name);
         setenv("SDL_VIDEODRIVER", name, 1);
