@@ -42,11 +42,42 @@ const int WIN_W = 512;
 const int WIN_H = 512;
 const float FOV = 70.0f;
 
+// Is the video driver SDL started one that the SDL_VIDEODRIVER hint names (a
+// comma-separated list from SDL 2.0.22 on)?
+bool drivernamed(const char *driver)
+{
+    const char *named = SDL_GetHint("SDL_VIDEODRIVER");
+    const size_t length = SDL_strlen(driver);
+    for (const char *item = named; item && *item;) {
+        const char *end = SDL_strchr(item, ',');
+        const size_t itemlength = end ? size_t(end - item) : SDL_strlen(item);
+        if (itemlength == length && SDL_strncasecmp(item, driver, length) == 0)
+            return true;
+        item = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 } // namespace
 
 int init()
 {
+    // sdl2-compat, as SDL starts, has SDL 3 size windows on Wayland in the
+    // screen's pixels, which on a scale-2 screen makes the window half as wide
+    // as the desktop's 512 units; only an overriding hint outlasts that. A
+    // user's own setting of it stays; SDL 2 does not know the hint.
+    const char *const scaletodisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+    if (!SDL_GetHint(scaletodisplay))
+        SDL_SetHintWithPriority(scaletodisplay, "0", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Failed to init SDL2\n");
+        return 1;
+    }
+    // With no display to be had, SDL 2.0.10 and later start their offscreen
+    // driver unasked, and the game would run on with no window anyone sees.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcasecmp(driver, "offscreen") == 0 && !drivernamed(driver)) {
+        SDL_Quit();
         std::fprintf(stderr, "Failed to init SDL2\n");
         return 1;
     }
@@ -56,6 +87,13 @@ int init()
         std::fprintf(stderr, "Failed to open SDL2 window\n");
         return 1;
     }
+    // A window that is not resizable has its one size as its least and its
+    // greatest. SDL 2.26's Wayland driver gives the compositor no size limits
+    // unless they are set; set before the first frame, they have a tiling
+    // compositor float the window at its size rather than stretch it over a
+    // tile, which would leave the frame in a corner of a black window.
+    SDL_SetWindowMinimumSize(win, WIN_W, WIN_H);
+    SDL_SetWindowMaximumSize(win, WIN_W, WIN_H);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     ctx = SDL_GL_CreateContext(win);
     // Every OpenGL call below needs a current context.

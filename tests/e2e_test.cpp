@@ -35,13 +35,16 @@ protected:
             XCloseDisplay(display);
     }
 
-    // Starts the game and waits until its frames follow the ship.
+    // Starts the game and waits until its frames follow the ship: the window
+    // can be there a while before its first frame is, on a busy machine.
     void start(const std::vector<std::string> &args = {})
     {
         program = launch(args);
         ASSERT_GT(program.pid, 0);
         window = findwindow(display, program);
         ASSERT_NE(window, 0u) << "no window titled \"Orvane 3D\"";
+        for (int tries = 0; tries < 100 && findcolour(grab(display, window), GREEN).count == 0; tries++)
+            pause(50);
         pause(300);
     }
 

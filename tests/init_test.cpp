@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,64 @@ TEST(Init, ReportsX11WithoutAnXServer)
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.err, "Failed to init SDL2\n");
     expectscenekept();
+}
+
+// Neither a compositor nor an X server: SDL 2.0.10 and later would start their
+// offscreen driver unasked, and the game would run with no window to be seen.
+TEST(Init, ReportsNoDisplayAtAll)
+{
+    fillscene();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // A session's runtime folder with no compositor in it: without one,
+    // libwayland adds a line of its own.
+    char runtime[] = "/tmp/orvane3d-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    Outcome o = runinit();
+    rmdir(runtime);
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.err, "Failed to init SDL2\n");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    expectscenekept();
+}
+
+bool hasdriver(const char *name)
+{
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+        if (SDL_strcmp(SDL_GetVideoDriver(i), name) == 0)
+            return true;
+    return false;
+}
+
+// The offscreen driver named on purpose, alone or in a list (from 2.0.22), is
+// the user's choice and starts as any other.
+TEST(Init, StartsTheOffscreenDriverWhenNamed)
+{
+    if (!hasdriver("offscreen"))
+        GTEST_SKIP() << "this SDL has no offscreen driver (it came in 2.0.10)";
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    std::vector<const char *> names = {"offscreen"};
+    if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 0, 22))
+        names.push_back("x11,offscreen");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // The offscreen driver's OpenGL is EGL's: kept loaded to the end, as the
+    // sanitized run keeps GLX, so that what Mesa's globals still point to
+    // after SDL_Quit unloads it does not look lost to LeakSanitizer.
+    for (const char *library : {"libEGL.so.1", "libEGL_mesa.so.0"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        setenv("SDL_VIDEODRIVER", name, 1);
+        Outcome o = runinit();
+        EXPECT_NE(o.err, "Failed to init SDL2\n");
+        ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+        SDL_Quit();
+    }
 }
 
 TEST(Init, ReportsAWindowThatCannotBeOpenedAndLeavesSdlUp)

@@ -104,12 +104,16 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     for (char **e = environ; *e; e++) {
         std::string entry = *e;
         bool replaced = false;
-        for (const std::string &extra : env)
-            replaced |= entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        for (const std::string &extra : env) {
+            std::string name = extra.substr(0, extra.find('=')) + '=';
+            replaced |= entry.compare(0, name.size(), name) == 0;
+        }
         if (!replaced)
             envstore.push_back(entry);
     }
-    envstore.insert(envstore.end(), env.begin(), env.end());
+    for (const std::string &extra : env)
+        if (extra.find('=') != std::string::npos)
+            envstore.push_back(extra);
     std::vector<char *> argv, envp;
     for (std::string &a : argstore)
         argv.push_back(a.data());

@@ -1,0 +1,452 @@
+// The real program on a Wayland desktop (scripts/with-sway): natively through
+// SDL's Wayland driver, and through XWayland, where SDL 2 goes by default.
+// Window facts and the close request come from the compositor (swaymsg),
+// frames from its screen (grim), keys from one virtual keyboard that is there
+// before the game starts, as a person's keyboard is.
+#include <gtest/gtest.h>
+
+#include "program.h"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const Rgb GREEN = {0, 255, 0};
+const Rgb RED = {255, 0, 0};
+const Rgb YELLOW = {255, 255, 0};
+const char *const GREETING = "hello world\n";
+const char *const BANNER = "hello world\nasteroids demo. press R to restart.\n";
+// The installed desktop entry is orvane3d.desktop: a dock finds the running
+// game by this app id (Wayland) or WM_CLASS class (X).
+const char *const DESKTOP_ID = "orvane3d";
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        out.append(buffer, n);
+    return out;
+}
+
+bool sway(const std::string &command)
+{
+    return std::system(("swaymsg -q '" + command + "'").c_str()) == 0;
+}
+
+// The compositor's view of the program's window.
+struct View {
+    std::string shell, appid, title, wmclass, type;
+    int x = 0, y = 0, w = 0, h = 0; // content, in the desktop's units
+};
+
+bool findview(pid_t pid, View &view)
+{
+    std::istringstream in(run(
+        "swaymsg -t get_tree | jq -r '.. | objects | select(.pid? == " + std::to_string(pid) +
+        ") | [.shell, .app_id // \"-\", .name // \"-\", .window_properties.class // \"-\", .type,"
+        " .rect.x + .window_rect.x, .rect.y + .window_rect.y, .window_rect.width,"
+        " .window_rect.height] | map(tostring) | join(\"\\t\")'"));
+    std::string line, field[9];
+    if (!std::getline(in, line))
+        return false;
+    std::istringstream fields(line);
+    for (std::string &f : field)
+        if (!std::getline(fields, f, '\t'))
+            return false;
+    view = {field[0], field[1], field[2], field[3], field[4],
+            std::stoi(field[5]), std::stoi(field[6]), std::stoi(field[7]), std::stoi(field[8])};
+    return true;
+}
+
+// What the screen shows of the view, `scale` image pixels to a desktop unit.
+Frame capture(const View &view, int scale = 1)
+{
+    std::string ppm = run("grim -t ppm -s " + std::to_string(scale) + " -g '" + std::to_string(view.x) +
+                          "," + std::to_string(view.y) + " " + std::to_string(view.w) + "x" +
+                          std::to_string(view.h) + "' -");
+    Frame frame;
+    std::istringstream in(ppm);
+    std::string magic;
+    int max = 0;
+    if (!(in >> magic >> frame.w >> frame.h >> max) || magic != "P6" || max != 255)
+        return {};
+    in.get();
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < size_t(frame.w) * frame.h * 3)
+        return {};
+    for (size_t i = 0; i < size_t(frame.w) * frame.h; i++)
+        frame.pixels.push_back({(unsigned char)data[3 * i], (unsigned char)data[3 * i + 1],
+                                (unsigned char)data[3 * i + 2]});
+    return frame;
+}
+
+// The virtual keyboard (tests/wayland/keyboard.cpp), answering each key.
+class Keyboard {
+public:
+    bool open()
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        char *argv[] = {const_cast<char *>(ORVANE_KEYBOARD), nullptr};
+        bool spawned = posix_spawn(&pid, ORVANE_KEYBOARD, &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        to = fdopen(in[1], "w");
+        from = fdopen(out[0], "r");
+        return spawned && answered();
+    }
+    bool press(const char *key) { return send("press", key); }
+    bool release(const char *key) { return send("release", key); }
+    ~Keyboard()
+    {
+        if (to)
+            fclose(to);
+        if (from)
+            fclose(from);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
+
+private:
+    bool send(const char *action, const char *key)
+    {
+        return std::fprintf(to, "%s %s\n", action, key) > 0 && std::fflush(to) == 0 && answered();
+    }
+    bool answered()
+    {
+        char line[16];
+        return std::fgets(line, sizeof line, from) && std::string(line) == "ok\n";
+    }
+    pid_t pid = -1;
+    FILE *to = nullptr, *from = nullptr;
+};
+
+Keyboard *keyboard = nullptr;
+
+bool indesktop() { return std::getenv("SWAYSOCK") && std::getenv("WAYLAND_DISPLAY"); }
+
+// One keyboard for the whole run, made before any game window.
+class Desktop : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!indesktop())
+            return;
+        keyboard = new Keyboard;
+        if (!keyboard->open()) {
+            delete keyboard;
+            keyboard = nullptr;
+        }
+    }
+    void TearDown() override { delete keyboard; }
+};
+::testing::Environment *const desktop = ::testing::AddGlobalTestEnvironment(new Desktop);
+
+struct Path {
+    const char *name;
+    std::vector<std::string> env;
+    const char *shell;
+};
+
+const Path PATHS[] = {
+    {"Native", {"SDL_VIDEODRIVER=wayland"}, "xdg_shell"},
+    // SDL 2 takes X where there is a DISPLAY; so does SDL 3 on a compositor
+    // without the FIFO protocol, as sway 1.7 is.
+    {"XWayland", {"SDL_VIDEODRIVER"}, "xwayland"},
+};
+
+void PrintTo(const Path &path, std::ostream *out) { *out << path.name; }
+
+class Game : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        if (!indesktop())
+            GTEST_SKIP() << "these tests need a Wayland compositor: run them under scripts/with-sway";
+        ASSERT_NE(keyboard, nullptr) << "no virtual keyboard on the compositor";
+    }
+    void TearDown() override
+    {
+        if (program.pid > 0)
+            finish(program, 0);
+    }
+
+    void start(const std::vector<std::string> &args = {})
+    {
+        program = launch(args, GetParam().env);
+        ASSERT_GT(program.pid, 0);
+        auto begin = std::chrono::steady_clock::now();
+        while (!findview(program.pid, view) || view.title != "Orvane 3D") {
+            ASSERT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10))
+                << "no window titled \"Orvane 3D\"";
+            pause(50);
+        }
+        pause(300);
+        ASSERT_TRUE(findview(program.pid, view));
+    }
+
+    Frame frame(int scale = 1)
+    {
+        Frame f = capture(view, scale);
+        EXPECT_EQ(f.w, 512 * scale);
+        EXPECT_EQ(f.h, 512 * scale);
+        return f;
+    }
+
+    // The compositor's close request, as the window's close button sends it.
+    Exit close()
+    {
+        EXPECT_TRUE(sway("[pid=" + std::to_string(program.pid) + "] kill"));
+        return finish(program);
+    }
+
+    // Does a frame of the window show what `shows` looks for within 5 s?
+    template <class Shows> bool seen(Shows shows)
+    {
+        for (auto begin = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - begin < std::chrono::seconds(5); pause(50))
+            if (shows(capture(view)))
+                return true;
+        return false;
+    }
+
+    Program program;
+    View view;
+};
+
+TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
+{
+    start();
+    EXPECT_EQ(view.shell, GetParam().shell);
+    EXPECT_EQ(view.type, "floating_con") << "a tiling compositor stretched the window";
+    EXPECT_EQ(view.w, 512);
+    EXPECT_EQ(view.h, 512);
+    EXPECT_EQ(std::string(GetParam().shell) == "xwayland" ? view.wmclass : view.appid, DESKTOP_ID);
+
+    Frame f = frame();
+    Pixel shipat = project(0, -5, -10);
+    Blob ship = findcolour(f, GREEN);
+    EXPECT_GT(ship.count, 500);
+    EXPECT_NEAR(ship.x, shipat.x, 3);
+    EXPECT_NEAR(ship.y, shipat.y, 5);
+    EXPECT_GT(findcolour(f, RED, 0, 256).count, 1000);
+
+    Exit e = close();
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.out, BANNER);
+}
+
+TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
+{
+    start({"--help", "-x", "level=9", ""});
+    const Pixel shipat = project(0, -5, -10);
+    auto ship = [](const Frame &f) { return findcolour(f, GREEN); };
+
+    ASSERT_TRUE(keyboard->press("right"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; })) << "Right did not steer";
+    ASSERT_TRUE(keyboard->release("right"));
+    const Blob right = ship(frame());
+    ASSERT_TRUE(keyboard->press("left"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x < right.x - 25; })) << "Left did not steer";
+    ASSERT_TRUE(keyboard->release("left"));
+
+    ASSERT_TRUE(keyboard->press("space"));
+    EXPECT_TRUE(seen([&](const Frame &f) {
+        Blob shots = findcolour(f, YELLOW);
+        return shots.count > 20 && shots.y < shipat.y;
+    })) << "Space fired no shots ahead of the ship";
+    ASSERT_TRUE(keyboard->release("space"));
+
+    // Off to the right, with the field slid down, R brings both back.
+    ASSERT_TRUE(keyboard->press("right"));
+    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; }));
+    ASSERT_TRUE(keyboard->release("right"));
+    const Blob field = findcolour(frame(), RED);
+    ASSERT_TRUE(keyboard->press("r"));
+    ASSERT_TRUE(keyboard->release("r"));
+    EXPECT_TRUE(seen([&](const Frame &f) {
+        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED).y < field.y - 30;
+    })) << "R did not bring the ship and the field back";
+
+    Exit e = close();
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.out, BANNER);
+}
+
+// A HiDPI screen: the window keeps its size in the desktop's units, and the
+// whole frame fills it, drawn at 512 by 512 and scaled up by the compositor.
+TEST_P(Game, FillsItsWindowOnAScale2Screen)
+{
+    // The same desktop of 1024 by 768 units, on twice as many pixels.
+    ASSERT_TRUE(sway("output HEADLESS-1 resolution 2048x1536 scale 2"));
+    start();
+    EXPECT_EQ(view.type, "floating_con");
+    EXPECT_EQ(view.w, 512);
+    EXPECT_EQ(view.h, 512);
+    Frame f = frame(2);
+    Pixel shipat = project(0, -5, -10);
+    Blob ship = findcolour(f, GREEN, 0, f.h);
+    EXPECT_GT(ship.count, 4 * 500);
+    EXPECT_NEAR(ship.x, 2 * shipat.x, 6);
+    EXPECT_NEAR(ship.y, 2 * shipat.y, 10);
+    EXPECT_GT(findcolour(f, RED, 0, 512).count, 4 * 1000);
+    // Pixels come in 2 by 2 blocks where the compositor scaled the frame up.
+    int blocks = 0, uniform = 0;
+    for (int y = 0; y + 1 < f.h; y += 2)
+        for (int x = 0; x + 1 < f.w; x += 2) {
+            Rgb p = f.at(x, y);
+            bool same = near(f.at(x + 1, y), p, 0) && near(f.at(x, y + 1), p, 0) &&
+                        near(f.at(x + 1, y + 1), p, 0);
+            blocks++;
+            uniform += same;
+        }
+    RecordProperty("uniform_2x2_blocks_percent", 100 * uniform / blocks);
+    std::printf("2x2 blocks of one colour: %d%%\n", 100 * uniform / blocks);
+    EXPECT_EQ(close().status, 0);
+    sway("output HEADLESS-1 resolution 1024x768 scale 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
+                         [](const ::testing::TestParamInfo<Path> &info) { return info.param.name; });
+
+// SDL's fault, not the game's: SDL's Wayland driver, in SDL 2 to 2.32 and
+// SDL 3.2, crashes (SIGSEGV in keyboard_handle_enter, looking a held key up
+// in a keymap it does not have yet) when its window opens while a key is held
+// on a virtual keyboard that has just appeared, as an on-screen keyboard or
+// wtype makes one. SDL 3.4 has it fixed. Each run holds Right on a new wtype
+// keyboard as the window opens.
+TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
+{
+    if (!indesktop())
+        GTEST_SKIP() << "this test needs a Wayland compositor: run it under scripts/with-sway";
+    const std::string sdl3 = ORVANE_SDL3_EXPECTED;
+    const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
+    const int runs = 3;
+    int crashes = 0;
+    for (int i = 0; i < runs; i++) {
+        pid_t wtype = -1;
+        const char *words[] = {"wtype", "-P", "right", "-s", "1500", "-p", "right", nullptr};
+        ASSERT_EQ(posix_spawnp(&wtype, "wtype", nullptr, nullptr, const_cast<char **>(words), environ), 0)
+            << "no wtype";
+        pause(200);
+        Program program = launch({}, {"SDL_VIDEODRIVER=wayland"});
+        ASSERT_GT(program.pid, 0);
+        int status = 0;
+        bool ended = false;
+        View view;
+        for (int t = 0; t < 100 && !ended && !findview(program.pid, view); t++) {
+            ended = waitpid(program.pid, &status, WNOHANG) == program.pid;
+            pause(50);
+        }
+        waitpid(wtype, nullptr, 0);
+        pause(200);
+        if (!ended) {
+            sway("[pid=" + std::to_string(program.pid) + "] kill");
+            Exit e = finish(program);
+            crashes += e.status == -1;
+        } else {
+            close(program.out);
+            close(program.err);
+            crashes += WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+        }
+    }
+    std::printf("SDL 3 '%s': %d crashes in %d runs\n", sdl3.c_str(), crashes, runs);
+    if (fixed)
+        EXPECT_EQ(crashes, 0);
+    else
+        EXPECT_GT(crashes, 0) << "SDL's crash did not show: has this SDL the fix of SDL 3.4?";
+}
+
+// A socket file whose compositor is gone.
+std::string deadsocket(const std::string &folder)
+{
+    std::string path = folder + "/wayland-dead";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    close(fd);
+    return "wayland-dead";
+}
+
+// Where no display can be had the game says so in its one line and ends;
+// libwayland may say why first, on its own line.
+TEST(StartFailure, ReportsADesktopThatCannotBeHad)
+{
+    char folder[] = "/tmp/orvane3d-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string dead = deadsocket(folder);
+    std::string runtime = std::string("XDG_RUNTIME_DIR=") + folder;
+    struct Case {
+        const char *what;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"Wayland named without a compositor", {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY", runtime}},
+        {"a dead WAYLAND_DISPLAY", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY=" + dead, runtime}},
+        {"Wayland named, dead WAYLAND_DISPLAY", {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + dead, runtime}},
+        {"no XDG_RUNTIME_DIR", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}},
+        {"neither a compositor nor an X display", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", runtime}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program = launch({}, c.env);
+        ASSERT_GT(program.pid, 0);
+        Exit e = finish(program);
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.out, GREETING);
+        const std::string line = "Failed to init SDL2\n";
+        EXPECT_TRUE(e.err.size() >= line.size() &&
+                    e.err.compare(e.err.size() - line.size(), line.size(), line) == 0)
+            << e.err;
+        std::printf("%s: %s", c.what, e.err.c_str());
+    }
+    unlink((std::string(folder) + "/" + dead).c_str());
+    rmdir(folder);
+}
+
+// The compositor ends while the game runs: the desktop is gone after it, so
+// each runs under a compositor of its own (ctest -R CompositorGone).
+// The game must end, by itself and soon, not linger unseen.
+class CompositorGone : public Game {};
+
+TEST_P(CompositorGone, EndsTheGame)
+{
+    start();
+    sway("exit"); // no answer comes: the compositor is gone before it could send one
+    Exit e = finish(program, 10);
+    EXPECT_NE(e.status, -1) << "the game ran on, or was ended by a signal";
+    std::printf("%s: status %d, stdout '%s', stderr '%s'\n", GetParam().name, e.status, e.out.c_str(),
+                e.err.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, CompositorGone, ::testing::ValuesIn(PATHS),
+                         [](const ::testing::TestParamInfo<Path> &info) { return info.param.name; });
+
+} // namespace
