@@ -1,13 +1,15 @@
-// Presses keys and points and clicks on a running mutter, through its remote
-// desktop interface on the session bus: the input a player gives. A session
-// lives as long as the bus connection that made it, so one process makes it and
-// sends every event. Mutter places the pointer in a monitor's own pixels only
-// for a screen cast of that monitor made with the session, and a screen cast
-// needs PipeWire running; nothing reads the cast.
+// Presses keys, clicks, and takes a picture of the monitor on a running mutter,
+// through its remote desktop and screen cast interfaces on the session bus: the
+// input a player gives and what the player sees. A session lives as long as the
+// bus connection that made it, so one process makes it and takes every step.
+// Mutter places the pointer in a monitor's own pixels only for a screen cast of
+// that monitor made with the session; the cast is a PipeWire stream, read with
+// GStreamer.
 //
 // Usage: remotedesktop STEP...
 //   press CODE | release CODE   a key, by its evdev code (56 Alt, 62 F4)
 //   click X Y                   the left button, at a place on the monitor
+//   shoot FILE                  the monitor's next frame, as a PNG file
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@ const int buttonleft = 0x110; // BTN_LEFT
 GDBusConnection *bus;
 const char *session;
 const char *stream;
+guint32 node; // the screen cast's PipeWire node, once mutter has made it
 
 // Calls a method of one of mutter's objects; the reply, when asked for, is the
 // caller's to unref.
@@ -72,6 +75,31 @@ bool button(bool down)
     return input("NotifyPointerButton", g_variant_new("(ib)", buttonleft, gboolean(down)));
 }
 
+// Writes one frame of the screen cast to a PNG file, through GStreamer.
+bool shoot(const char *file)
+{
+    gint64 end = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
+    while (!node && g_get_monotonic_time() < end)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(10000);
+    if (!node) {
+        std::fprintf(stderr, "shoot: no screen cast stream\n");
+        return false;
+    }
+    // A stream nobody links to would be waited for for ever.
+    char *command = g_strdup_printf("timeout 10 gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
+                                    "videoconvert ! pngenc ! filesink location=%s",
+                                    node, file);
+    int status = 1;
+    GError *error = nullptr;
+    if (!g_spawn_command_line_sync(command, nullptr, nullptr, &status, &error)) {
+        std::fprintf(stderr, "shoot: %s\n", error->message);
+        return false;
+    }
+    g_free(command);
+    return g_spawn_check_wait_status(status, nullptr);
+}
+
 bool step(int argc, char **argv, int &i)
 {
     const char *name = argv[i];
@@ -96,6 +124,8 @@ bool step(int argc, char **argv, int &i)
         g_usleep(250000);
         return button(true) && button(false);
     }
+    if (std::strcmp(name, "shoot") == 0)
+        return shoot(arg[0]);
     std::fprintf(stderr, "unknown step %s\n", name);
     return false;
 }
@@ -121,6 +151,12 @@ bool start()
                 g_variant_new("(a{sv})", &options), &castsession) &&
            make(screencast, castsession, "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
                 g_variant_new("(sa{sv})", "", &none), &stream) &&
+           g_dbus_connection_signal_subscribe(
+               bus, screencast, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
+               stream, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+               [](GDBusConnection *, const char *, const char *, const char *, const char *,
+                  GVariant *args, gpointer) { g_variant_get(args, "(u)", &node); },
+               nullptr, nullptr) &&
            input("Start", nullptr);
 }
 
