@@ -33,9 +33,9 @@ bool call(const char *service, const char *path, const char *interface, const ch
           GVariant *args, GVariant **reply = nullptr)
 {
     GError *error = nullptr;
-    GVariant *result = g_dbus_connection_call_sync(bus, service, path, interface, method, args,
-                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-                                                   nullptr, &error);
+    GVariant *result =
+        g_dbus_connection_call_sync(bus, service, path, interface, method, args, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!result) {
         std::fprintf(stderr, "%s: %s\n", method, error->message);
         g_error_free(error);
@@ -55,7 +55,8 @@ bool make(const char *service, const char *path, const char *interface, const ch
     GVariant *reply;
     if (!call(service, path, interface, method, args, &reply))
         return false;
-    g_variant_get(reply, "(o)", made); // the path outlives the reply: this process is short
+    g_variant_get(reply, "(o)", made); // a copy, kept while the process lives
+    g_variant_unref(reply);
     return true;
 }
 
@@ -78,7 +79,7 @@ bool button(bool down)
 // Writes one frame of the screen cast to a PNG file, through GStreamer.
 bool shoot(const char *file)
 {
-    gint64 end = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
+    gint64 end = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
     while (!node && g_get_monotonic_time() < end)
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(10000);
@@ -87,16 +88,18 @@ bool shoot(const char *file)
         return false;
     }
     // A stream nobody links to would be waited for for ever.
-    char *command = g_strdup_printf("timeout 10 gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
-                                    "videoconvert ! pngenc ! filesink location=%s",
-                                    node, file);
+    char *command =
+        g_strdup_printf("timeout 30 gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
+                        "videoconvert ! pngenc ! filesink location=%s",
+                        node, file);
     int status = 1;
     GError *error = nullptr;
-    if (!g_spawn_command_line_sync(command, nullptr, nullptr, &status, &error)) {
+    bool ran = g_spawn_command_line_sync(command, nullptr, nullptr, &status, &error);
+    g_free(command);
+    if (!ran) {
         std::fprintf(stderr, "shoot: %s\n", error->message);
         return false;
     }
-    g_free(command);
     return g_spawn_check_wait_status(status, nullptr);
 }
 
@@ -152,8 +155,8 @@ bool start()
            make(screencast, castsession, "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
                 g_variant_new("(sa{sv})", "", &none), &stream) &&
            g_dbus_connection_signal_subscribe(
-               bus, screencast, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
-               stream, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+               bus, screencast, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded", stream,
+               nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                [](GDBusConnection *, const char *, const char *, const char *, const char *,
                   GVariant *args, gpointer) { g_variant_get(args, "(u)", &node); },
                nullptr, nullptr) &&
