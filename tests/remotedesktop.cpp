@@ -9,6 +9,7 @@
 // Usage: remotedesktop STEP...
 //   press CODE | release CODE   a key, by its evdev code (56 Alt, 62 F4)
 //   click X Y                   the left button, at a place on the monitor
+//   drag X Y TO_X TO_Y          the left button held from one place to another
 //   shoot FILE                  the monitor's next frame, as a PNG file
 #include <gio/gio.h>
 
@@ -76,6 +77,20 @@ bool button(bool down)
     return input("NotifyPointerButton", g_variant_new("(ib)", buttonleft, gboolean(down)));
 }
 
+// Moves the pointer to a place on the monitor.
+bool point(const char *x, const char *y)
+{
+    if (!input("NotifyPointerMotionAbsolute",
+               g_variant_new("(sdd)", stream, std::atof(x), std::atof(y))))
+        return false;
+    // Mutter finds the surface under the pointer when it next draws the
+    // monitor, and tells nobody: a press sent at once goes to the surface the
+    // pointer was over before; a drag's window follows the pointer only once
+    // the game has asked mutter to move it. A quarter second is many frames.
+    g_usleep(250000);
+    return true;
+}
+
 // Writes one frame of the screen cast to a PNG file, through GStreamer.
 bool shoot(const char *file)
 {
@@ -106,7 +121,7 @@ bool shoot(const char *file)
 bool step(int argc, char **argv, int &i)
 {
     const char *name = argv[i];
-    int args = std::strcmp(name, "click") == 0 ? 2 : 1;
+    int args = std::strcmp(name, "click") == 0 ? 2 : std::strcmp(name, "drag") == 0 ? 4 : 1;
     if (i + args >= argc) {
         std::fprintf(stderr, "%s: missing argument\n", name);
         return false;
@@ -117,16 +132,10 @@ bool step(int argc, char **argv, int &i)
         return key(arg[0], true);
     if (std::strcmp(name, "release") == 0)
         return key(arg[0], false);
-    if (std::strcmp(name, "click") == 0) {
-        if (!input("NotifyPointerMotionAbsolute",
-                   g_variant_new("(sdd)", stream, std::atof(arg[0]), std::atof(arg[1]))))
-            return false;
-        // Mutter finds the surface under the pointer when it next draws the
-        // monitor, and tells nobody: a press sent at once goes to the surface
-        // the pointer was over before. A quarter second is many frames.
-        g_usleep(250000);
-        return button(true) && button(false);
-    }
+    if (std::strcmp(name, "click") == 0)
+        return point(arg[0], arg[1]) && button(true) && button(false);
+    if (std::strcmp(name, "drag") == 0)
+        return point(arg[0], arg[1]) && button(true) && point(arg[2], arg[3]) && button(false);
     if (std::strcmp(name, "shoot") == 0)
         return shoot(arg[0]);
     std::fprintf(stderr, "unknown step %s\n", name);
