@@ -85,8 +85,7 @@ bool point(const char *x, const char *y)
         return false;
     // Mutter finds the surface under the pointer when it next draws the
     // monitor, and tells nobody: a press sent at once goes to the surface the
-    // pointer was over before; a drag's window follows the pointer only once
-    // the game has asked mutter to move it. A quarter second is many frames.
+    // pointer was over before. A quarter second is many frames.
     g_usleep(250000);
     return true;
 }
@@ -134,8 +133,14 @@ bool step(int argc, char **argv, int &i)
         return key(arg[0], false);
     if (std::strcmp(name, "click") == 0)
         return point(arg[0], arg[1]) && button(true) && button(false);
-    if (std::strcmp(name, "drag") == 0)
-        return point(arg[0], arg[1]) && button(true) && point(arg[2], arg[3]) && button(false);
+    if (std::strcmp(name, "drag") == 0) {
+        if (!point(arg[0], arg[1]) || !button(true))
+            return false;
+        // The window follows the pointer only once the game has had the press
+        // and asked mutter to move it.
+        g_usleep(500000);
+        return point(arg[2], arg[3]) && button(false);
+    }
     if (std::strcmp(name, "shoot") == 0)
         return shoot(arg[0]);
     std::fprintf(stderr, "unknown step %s\n", name);
