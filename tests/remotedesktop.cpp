@@ -1,0 +1,197 @@
+// Presses keys, clicks, and takes a picture of the monitor on a running mutter,
+// through its remote desktop and screen cast interfaces on the session bus: the
+// input a player gives and what the player sees. A session lives as long as the
+// bus connection that made it, so one process makes it and takes every step.
+// Mutter places the pointer in a monitor's own pixels only for a screen cast of
+// that monitor made with the session; the cast is a PipeWire stream, read with
+// GStreamer.
+//
+// Usage: remotedesktop STEP...
+//   press CODE | release CODE   a key, by its evdev code (56 Alt, 62 F4)
+//   click X Y                   the left button, at a place on the monitor
+//   drag X Y TO_X TO_Y          the left button held from one place to another
+//   shoot FILE                  the monitor's next frame, as a PNG file
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char remotedesktop[] = "org.gnome.Mutter.RemoteDesktop";
+const char screencast[] = "org.gnome.Mutter.ScreenCast";
+const int buttonleft = 0x110; // BTN_LEFT
+
+GDBusConnection *bus;
+const char *session;
+const char *stream;
+guint32 node; // the screen cast's PipeWire node, once mutter has made it
+
+// Calls a method of one of mutter's objects; the reply, when asked for, is the
+// caller's to unref.
+bool call(const char *service, const char *path, const char *interface, const char *method,
+          GVariant *args, GVariant **reply = nullptr)
+{
+    GError *error = nullptr;
+    GVariant *result =
+        g_dbus_connection_call_sync(bus, service, path, interface, method, args, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (!result) {
+        std::fprintf(stderr, "%s: %s\n", method, error->message);
+        g_error_free(error);
+        return false;
+    }
+    if (reply)
+        *reply = result;
+    else
+        g_variant_unref(result);
+    return true;
+}
+
+// Calls a method and takes the object path it answers with.
+bool make(const char *service, const char *path, const char *interface, const char *method,
+          GVariant *args, const char **made)
+{
+    GVariant *reply;
+    if (!call(service, path, interface, method, args, &reply))
+        return false;
+    g_variant_get(reply, "(o)", made); // a copy, kept while the process lives
+    g_variant_unref(reply);
+    return true;
+}
+
+bool input(const char *method, GVariant *args)
+{
+    return call(remotedesktop, session, "org.gnome.Mutter.RemoteDesktop.Session", method, args);
+}
+
+bool key(const char *code, bool down)
+{
+    return input("NotifyKeyboardKeycode",
+                 g_variant_new("(ub)", guint32(std::atoi(code)), gboolean(down)));
+}
+
+bool button(bool down)
+{
+    return input("NotifyPointerButton", g_variant_new("(ib)", buttonleft, gboolean(down)));
+}
+
+// Moves the pointer to a place on the monitor.
+bool point(const char *x, const char *y)
+{
+    if (!input("NotifyPointerMotionAbsolute",
+               g_variant_new("(sdd)", stream, std::atof(x), std::atof(y))))
+        return false;
+    // Mutter finds the surface under the pointer when it next draws the
+    // monitor, and tells nobody: a press sent at once goes to the surface the
+    // pointer was over before. A quarter second is many frames.
+    g_usleep(250000);
+    return true;
+}
+
+// Writes one frame of the screen cast to a PNG file, through GStreamer.
+bool shoot(const char *file)
+{
+    gint64 end = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
+    while (!node && g_get_monotonic_time() < end)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(10000);
+    if (!node) {
+        std::fprintf(stderr, "shoot: no screen cast stream\n");
+        return false;
+    }
+    // A stream nobody links to would be waited for for ever.
+    char *command =
+        g_strdup_printf("timeout 30 gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
+                        "videoconvert ! pngenc ! filesink location=%s",
+                        node, file);
+    int status = 1;
+    GError *error = nullptr;
+    bool ran = g_spawn_command_line_sync(command, nullptr, nullptr, &status, &error);
+    g_free(command);
+    if (!ran) {
+        std::fprintf(stderr, "shoot: %s\n", error->message);
+        return false;
+    }
+    return g_spawn_check_wait_status(status, nullptr);
+}
+
+bool step(int argc, char **argv, int &i)
+{
+    const char *name = argv[i];
+    int args = std::strcmp(name, "click") == 0 ? 2 : std::strcmp(name, "drag") == 0 ? 4 : 1;
+    if (i + args >= argc) {
+        std::fprintf(stderr, "%s: missing argument\n", name);
+        return false;
+    }
+    char **arg = argv + i + 1;
+    i += args;
+    if (std::strcmp(name, "press") == 0)
+        return key(arg[0], true);
+    if (std::strcmp(name, "release") == 0)
+        return key(arg[0], false);
+    if (std::strcmp(name, "click") == 0)
+        return point(arg[0], arg[1]) && button(true) && button(false);
+    if (std::strcmp(name, "drag") == 0) {
+        if (!point(arg[0], arg[1]) || !button(true))
+            return false;
+        // The window follows the pointer only once the game has had the press
+        // and asked mutter to move it.
+        g_usleep(500000);
+        return point(arg[2], arg[3]) && button(false);
+    }
+    if (std::strcmp(name, "shoot") == 0)
+        return shoot(arg[0]);
+    std::fprintf(stderr, "unknown step %s\n", name);
+    return false;
+}
+
+// Makes the remote desktop session and the screen cast of the monitor that
+// goes with it, and starts both.
+bool start()
+{
+    GVariant *id, *value;
+    const char *castsession;
+    GVariantBuilder options, none;
+    if (!make(remotedesktop, "/org/gnome/Mutter/RemoteDesktop", remotedesktop, "CreateSession",
+              nullptr, &session) ||
+        !call(remotedesktop, session, "org.freedesktop.DBus.Properties", "Get",
+              g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), &id))
+        return false;
+    g_variant_get(id, "(v)", &value);
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id", value);
+    g_variant_builder_init(&none, G_VARIANT_TYPE_VARDICT);
+    // The monitor named "" is the primary one.
+    return make(screencast, "/org/gnome/Mutter/ScreenCast", screencast, "CreateSession",
+                g_variant_new("(a{sv})", &options), &castsession) &&
+           make(screencast, castsession, "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                g_variant_new("(sa{sv})", "", &none), &stream) &&
+           g_dbus_connection_signal_subscribe(
+               bus, screencast, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded", stream,
+               nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+               [](GDBusConnection *, const char *, const char *, const char *, const char *,
+                  GVariant *args, gpointer) { g_variant_get(args, "(u)", &node); },
+               nullptr, nullptr) &&
+           input("Start", nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    GError *error = nullptr;
+    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        std::fprintf(stderr, "session bus: %s\n", error->message);
+        return 1;
+    }
+    bool ok = start();
+    for (int i = 1; ok && i < argc; ++i)
+        ok = step(argc, argv, i);
+    if (session)
+        input("Stop", nullptr);
+    g_object_unref(bus);
+    return ok ? 0 : 1;
+}
