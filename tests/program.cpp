@@ -62,14 +62,15 @@ int ignoreerror(Display *, XErrorEvent *) { return 0; }
 
 std::vector<std::string> gamecommand()
 {
-    const char *command = std::getenv("ORVANE_PROGRAM");
-    std::vector<std::string> words;
-    std::istringstream in(command ? command : "");
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.empty())
-        words.push_back(ORVANE3D);
-    return words;
+    auto split = [](const char *command) {
+        std::vector<std::string> words;
+        std::istringstream in(command ? command : "");
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        return words;
+    };
+    std::vector<std::string> words = split(std::getenv("ORVANE_PROGRAM"));
+    return words.empty() ? split(ORVANE3D) : words;
 }
 
 bool windowsgame()

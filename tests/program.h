@@ -22,7 +22,8 @@ struct Exit {
 };
 
 // The command that starts the game: the words of ORVANE_PROGRAM when it is
-// set (an installed game, or "wine .../orvane3d.exe"), else the built program.
+// set (an installed game, or "wine .../orvane3d.exe"), else the built program
+// (under the emulator a cross build runs its programs with).
 std::vector<std::string> gamecommand();
 
 // Is the game a Windows program (its command ends in ".exe"), run under Wine?

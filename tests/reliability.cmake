@@ -56,7 +56,7 @@ foreach(row ${failures})
     set(expect "-DERR_MATCHES=${line}")
   endif()
   add_test(NAME Program.Reports${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvane3d> "-DENV=${env}"
+           COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${emulator} $<TARGET_FILE:orvane3d>" "-DENV=${env}"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
   set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 60)
 endforeach()
