@@ -6,6 +6,10 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# amd64's instruction set has no fused multiply-add, so each product there is
+# rounded before it is added; arm64 rounds the same way, so the game works
+# out the same floats on both.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -ffp-contract=off")
 
 # Multiarch keeps arm64 libraries and their CMake packages in
 # /usr/lib/aarch64-linux-gnu and shares /usr/include, so the root is the

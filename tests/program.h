@@ -47,6 +47,21 @@ Display *opendisplay();
 // none came.
 Window findwindow(Display *display, const Program &program, double seconds = 10);
 
+// Counts the frames the game presents: each swap puts new pixels into its
+// window, and the X server reports that as damage.
+struct Frames {
+    Display *display = nullptr;
+    XID damage = 0;
+    int notify = 0; // the DAMAGE extension's DamageNotify event type
+};
+Frames watchframes(Display *display, Window window);
+
+// Waits until `count` frames have been presented after the call, up to
+// `seconds`; false if fewer came. A frame shows what the game's events did
+// by the second frame after them: the one being painted as they arrive may
+// show the state before.
+bool waitframes(Frames &frames, int count = 2, double seconds = 60);
+
 // The window's pixels as the X server shows them.
 Frame grab(Display *display, Window window);
 

@@ -6,11 +6,12 @@ add_library(rig STATIC fuzz/rig.cpp)
 target_include_directories(rig PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(rig PUBLIC asteroids)
 
-# Sanitized code runs several times slower: there the soak is a day, still
-# across the clock's wrap, and the flight to the stall is left out.
+# Sanitized code, and a cross build's code under its emulator, run several
+# times slower: there the soak is a day, still across the clock's wrap, and
+# the flight to the stall is left out.
 add_executable(soak_tests soak_test.cpp)
 target_link_libraries(soak_tests PRIVATE rig GTest::gtest_main)
-if(ORVANE_SANITIZE)
+if(ORVANE_SANITIZE OR CMAKE_CROSSCOMPILING)
   target_compile_definitions(soak_tests PRIVATE SOAK_HOURS=24 SOAK_SHORT)
 endif()
 gtest_discover_tests(soak_tests PROPERTIES TIMEOUT 900)
