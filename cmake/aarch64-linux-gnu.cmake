@@ -10,6 +10,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # rounded before it is added; arm64 rounds the same way, so the game works
 # out the same floats on both.
 string(APPEND CMAKE_CXX_FLAGS_INIT " -ffp-contract=off")
+# GCC notes where arm64's calling convention changed in GCC 10.1; the game
+# links no code built by an older GCC.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")
 
 # Multiarch keeps arm64 libraries and their CMake packages in
 # /usr/lib/aarch64-linux-gnu and shares /usr/include, so the root is the
