@@ -224,9 +224,10 @@ bool waitframes(Frames &frames, int count, double seconds)
         }
         return false;
     };
+    // Frames presented before the call do not count.
     XSync(frames.display, False);
     while (next()) {
-    } // frames presented before the call
+    }
     auto start = std::chrono::steady_clock::now();
     int seen = 0;
     while (seen < count && since(start) < seconds) {
