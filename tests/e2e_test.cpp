@@ -35,17 +35,25 @@ protected:
             XCloseDisplay(display);
     }
 
-    // Starts the game and waits until its frames follow the ship: the window
-    // can be there a while before its first frame is, on a busy machine.
+    // Starts the game and waits until its frames follow the ship: the first
+    // shows the camera where the start put it, the ones after it follow.
+    // However long the first frames take (seconds under an emulator), the
+    // game's clock runs on at 60 ticks a second.
     void start(const std::vector<std::string> &args = {})
     {
         program = launch(args);
         ASSERT_GT(program.pid, 0);
         window = findwindow(display, program);
         ASSERT_NE(window, 0u) << "no window titled \"Orvane 3D\"";
-        for (int tries = 0; tries < 100 && findcolour(grab(display, window), GREEN).count == 0; tries++)
-            pause(50);
-        pause(300);
+        frames = watchframes(display, window);
+        ASSERT_TRUE(waitframes(frames)) << "the game presented no frames";
+    }
+
+    // Presses a key and waits until the frames show what it did.
+    void press(const char *key)
+    {
+        ASSERT_TRUE(xdotool(window, std::string("key ") + key));
+        ASSERT_TRUE(waitframes(frames));
     }
 
     Frame frame()
@@ -64,6 +72,7 @@ protected:
     Display *display = nullptr;
     Program program;
     Window window = 0;
+    Frames frames;
 };
 
 TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
@@ -107,12 +116,12 @@ TEST_F(Game, HoldingAnArrowSteersTheShip)
     ASSERT_TRUE(xdotool(window, "keydown Right"));
     pause(500);
     ASSERT_TRUE(xdotool(window, "keyup Right"));
-    pause(100);
+    ASSERT_TRUE(waitframes(frames));
     Blob right = findcolour(frame(), GREEN);
     ASSERT_TRUE(xdotool(window, "keydown Left"));
     pause(500);
     ASSERT_TRUE(xdotool(window, "keyup Left"));
-    pause(100);
+    ASSERT_TRUE(waitframes(frames));
     Blob back = findcolour(frame(), GREEN);
     // 2.8 units a second at about 36 pixels a unit: some 50 pixels in half a second.
     EXPECT_GT(right.x - before.x, 25);
@@ -136,12 +145,14 @@ TEST_F(Game, SpaceFiresYellowBullets)
 TEST_F(Game, RBringsTheFieldBack)
 {
     start();
+    // A field laid out afresh, however far the ship flew while the first
+    // frames were painted.
+    press("r");
     Blob fresh = findcolour(frame(), RED);
     pause(2000); // the field slides down the window as the ship flies on
     Blob later = findcolour(frame(), RED);
     EXPECT_GT(later.y - fresh.y, 60);
-    ASSERT_TRUE(xdotool(window, "key r"));
-    pause(100);
+    press("r");
     Blob again = findcolour(frame(), RED);
     EXPECT_NEAR(again.y, fresh.y, 20);
     EXPECT_EQ(close().status, 0);

@@ -1,8 +1,10 @@
-# Runs PROGRAM with the comma-separated ENV settings and expects exit status
-# 1, "hello world\n" alone on stdout and the one line ERR on stderr (or, with
+# Runs PROGRAM (a command line: the program, or an emulator and the program)
+# with the comma-separated ENV settings and expects exit status 1,
+# "hello world\n" alone on stdout and the one line ERR on stderr (or, with
 # ERR_MATCHES instead, stderr matching that regular expression).
 string(REPLACE "," ";" env "${ENV}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM}
+separate_arguments(program UNIX_COMMAND "${PROGRAM}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${program}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 30)
 if(DEFINED ERR_MATCHES)

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -62,14 +63,15 @@ int ignoreerror(Display *, XErrorEvent *) { return 0; }
 
 std::vector<std::string> gamecommand()
 {
-    const char *command = std::getenv("ORVANE_PROGRAM");
-    std::vector<std::string> words;
-    std::istringstream in(command ? command : "");
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.empty())
-        words.push_back(ORVANE3D);
-    return words;
+    auto split = [](const char *command) {
+        std::vector<std::string> words;
+        std::istringstream in(command ? command : "");
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        return words;
+    };
+    std::vector<std::string> words = split(std::getenv("ORVANE_PROGRAM"));
+    return words.empty() ? split(ORVANE3D) : words;
 }
 
 bool windowsgame()
@@ -195,6 +197,52 @@ Window findwindow(Display *display, const Program &program, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
+}
+
+Frames watchframes(Display *display, Window window)
+{
+    Frames frames;
+    int error;
+    if (!XDamageQueryExtension(display, &frames.notify, &error))
+        return frames;
+    frames.notify += XDamageNotify;
+    frames.display = display;
+    frames.damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    return frames;
+}
+
+bool waitframes(Frames &frames, int count, double seconds)
+{
+    if (!frames.display)
+        return false;
+    // Reported damage is a report of one frame or more; taking the damage
+    // away asks for a report of the next.
+    auto next = [&] {
+        XEvent event;
+        while (XPending(frames.display)) {
+            XNextEvent(frames.display, &event);
+            if (event.type == frames.notify) {
+                XDamageSubtract(frames.display, frames.damage, None, None);
+                return true;
+            }
+        }
+        return false;
+    };
+    // Frames presented before the call do not count.
+    XSync(frames.display, False);
+    while (next()) {
+    }
+    auto start = std::chrono::steady_clock::now();
+    int seen = 0;
+    while (seen < count && since(start) < seconds) {
+        if (next()) {
+            seen++;
+            continue;
+        }
+        pollfd fd = {ConnectionNumber(frames.display), POLLIN, 0};
+        poll(&fd, 1, 20);
+    }
+    return seen >= count;
 }
 
 Frame grab(Display *display, Window window)

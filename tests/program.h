@@ -22,7 +22,8 @@ struct Exit {
 };
 
 // The command that starts the game: the words of ORVANE_PROGRAM when it is
-// set (an installed game, or "wine .../orvane3d.exe"), else the built program.
+// set (an installed game, or "wine .../orvane3d.exe"), else the built program
+// (under the emulator a cross build runs its programs with).
 std::vector<std::string> gamecommand();
 
 // Is the game a Windows program (its command ends in ".exe"), run under Wine?
@@ -46,6 +47,21 @@ Display *opendisplay();
 // The top-level window of the program, waited for up to `seconds`; 0 if
 // none came.
 Window findwindow(Display *display, const Program &program, double seconds = 10);
+
+// Counts the frames the game presents: each swap puts new pixels into its
+// window, and the X server reports that as damage.
+struct Frames {
+    Display *display = nullptr;
+    XID damage = 0;
+    int notify = 0; // the DAMAGE extension's DamageNotify event type
+};
+Frames watchframes(Display *display, Window window);
+
+// Waits until `count` frames have been presented after the call, up to
+// `seconds`; false if fewer came. A frame shows what the game's events did
+// by the second frame after them: the one being painted as they arrive may
+// show the state before.
+bool waitframes(Frames &frames, int count = 2, double seconds = 60);
 
 // The window's pixels as the X server shows them.
 Frame grab(Display *display, Window window);

@@ -6,14 +6,16 @@ add_library(rig STATIC fuzz/rig.cpp)
 target_include_directories(rig PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(rig PUBLIC asteroids)
 
-# Sanitized code runs several times slower: there the soak is a day, still
-# across the clock's wrap, and the flight to the stall is left out.
+# Sanitized code, and a cross build's code under its emulator, run several
+# times slower: there the soak is a day, still across the clock's wrap, and
+# the flight to the stall is left out.
 add_executable(soak_tests soak_test.cpp)
 target_link_libraries(soak_tests PRIVATE rig GTest::gtest_main)
-if(ORVANE_SANITIZE)
+if(ORVANE_SANITIZE OR CMAKE_CROSSCOMPILING)
   target_compile_definitions(soak_tests PRIVATE SOAK_HOURS=24 SOAK_SHORT)
 endif()
-gtest_discover_tests(soak_tests PROPERTIES TIMEOUT 900)
+# The longest tests of the suite: started first, they run beside the rest.
+gtest_discover_tests(soak_tests PROPERTIES TIMEOUT 900 COST 1000)
 
 # Every input the fuzzer ever failed on, and the seeds, replayed in every build.
 add_executable(fuzz_replay fuzz/loop_fuzz.cpp fuzz/replay.cpp)
@@ -56,7 +58,7 @@ foreach(row ${failures})
     set(expect "-DERR_MATCHES=${line}")
   endif()
   add_test(NAME Program.Reports${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvane3d> "-DENV=${env}"
+           COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${emulator} $<TARGET_FILE:orvane3d>" "-DENV=${env}"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
   set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 60)
 endforeach()
