@@ -6,9 +6,10 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-# amd64's instruction set has no fused multiply-add, so each product there is
-# rounded before it is added; arm64 rounds the same way, so the game works
-# out the same floats on both.
+# The amd64 build targets the baseline instruction set, which has no fused
+# multiply-add, so each product there is rounded before it is added; with
+# contraction off arm64 rounds the same way, and the game works out the same
+# floats on both.
 string(APPEND CMAKE_CXX_FLAGS_INIT " -ffp-contract=off")
 # GCC notes where arm64's calling convention changed in GCC 10.1; the game
 # links no code built by an older GCC.

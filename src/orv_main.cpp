@@ -62,10 +62,10 @@ bool drivernamed(const char *driver)
 
 int init()
 {
-    // sdl2-compat, as SDL starts, has SDL 3 size windows on Wayland in the
-    // screen's pixels, which on a scale-2 screen makes the window half as wide
-    // as the desktop's 512 units; only an overriding hint outlasts that. A
-    // user's own setting of it stays; SDL 2 does not know the hint.
+    // sdl2-compat has SDL 3 size Wayland windows in the screen's pixels, which
+    // on a scale-2 screen makes the window half as wide as the desktop's 512
+    // units. It says so as SDL starts, so only an overriding hint keeps the
+    // desktop's units. A user's own setting stays; SDL 2 does not know it.
     const char *const scaletodisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
     if (!SDL_GetHint(scaletodisplay))
         SDL_SetHintWithPriority(scaletodisplay, "0", SDL_HINT_OVERRIDE);
