@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -36,9 +37,11 @@ protected:
     }
 
     // Starts the game and waits until its frames follow the ship: the first
-    // shows the camera where the start put it, the ones after it follow.
-    // However long the first frames take (seconds under an emulator), the
-    // game's clock runs on at 60 ticks a second.
+    // shows the camera where the start put it, over the ship; the ones after
+    // it, 5 ahead. However long the first frames take (seconds under an
+    // emulator), the game's clock runs on at 60 ticks a second. The frames
+    // are looked at, not only counted: under Wine, two reports of new pixels
+    // came while the window still showed the first frame.
     void start(const std::vector<std::string> &args = {})
     {
         program = launch(args);
@@ -47,6 +50,11 @@ protected:
         ASSERT_NE(window, 0u) << "no window titled \"Orvane 3D\"";
         frames = watchframes(display, window);
         ASSERT_TRUE(waitframes(frames)) << "the game presented no frames";
+        const double followed = project(0, -5, -10).y;
+        auto following = [&] { return std::abs(findcolour(grab(display, window), GREEN).y - followed) < 5; };
+        for (int tries = 0; tries < 600 && !following(); tries++)
+            waitframes(frames, 1, 0.1);
+        ASSERT_TRUE(following()) << "the frames do not follow the ship";
     }
 
     // Presses a key and waits until the frames show what it did.
