@@ -96,9 +96,13 @@ test('with the touch controls shown, a finger held and a pad read every frame, s
       // At the desktop run's pixel ratio, so that the two differ by the controls alone.
       viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
       beforeLoad: `(${scriptPads})(); (${timePadPolls})();`,
-      // Once the loop runs, so that its first tick comes at its time.
+      // Half a second into the loop, so that the first tick comes at its
+      // time: the mean gap hangs on the first tick and the last, and the
+      // protocol's calls that set the finger and the pad up hold the page
+      // up for a moment. A tick held up later is caught up with.
       during: async (page, cdp) => {
         await page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 50 });
+        await pause(500);
         await page.evaluate(() => plugPad());
         const right = await (await page.$('[aria-label="Right"]')).boundingBox();
         await cdp.send('Input.dispatchTouchEvent', {
