@@ -16,8 +16,6 @@ namespace {
 const Rgb GREEN = {0, 255, 0};
 const Rgb RED = {255, 0, 0};
 const Rgb YELLOW = {255, 255, 0};
-const char *const GREETING = "hello world\n";
-const char *const BANNER = "hello world\nasteroids demo. press R to restart.\n";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

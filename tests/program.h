@@ -11,6 +11,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// What the game prints: its greeting, and the banner once the game starts.
+inline const char *const GREETING = "hello world\n";
+inline const char *const BANNER = "hello world\nasteroids demo. press R to restart.\n";
+
 struct Program {
     pid_t pid = -1;
     int out = -1, err = -1; // read ends of its stdout and stderr

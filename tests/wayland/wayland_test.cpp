@@ -29,8 +29,6 @@ namespace {
 const Rgb GREEN = {0, 255, 0};
 const Rgb RED = {255, 0, 0};
 const Rgb YELLOW = {255, 255, 0};
-const char *const GREETING = "hello world\n";
-const char *const BANNER = "hello world\nasteroids demo. press R to restart.\n";
 // The installed desktop entry is orvane3d.desktop: a dock finds the running
 // game by this app id (Wayland) or WM_CLASS class (X).
 const char *const DESKTOP_ID = "orvane3d";
