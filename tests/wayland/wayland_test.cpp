@@ -279,7 +279,7 @@ protected:
 
 TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(view.shell, GetParam().shell);
     EXPECT_EQ(view.type, "floating_con") << "a tiling compositor stretched the window";
     EXPECT_EQ(view.w, 512);
@@ -303,7 +303,7 @@ TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
 
 TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
 {
-    start({"--help", "-x", "level=9", ""});
+    ASSERT_NO_FATAL_FAILURE(start({"--help", "-x", "level=9", ""}));
     const Pixel shipat = project(0, -5, -10);
     auto ship = [](const Frame &f) { return findcolour(f, GREEN); };
 
@@ -349,7 +349,7 @@ TEST_P(Game, FillsItsWindowOnAScale2Screen)
     ASSERT_TRUE(sway("output HEADLESS-1 resolution 2048x1536 scale 2"));
     std::unique_ptr<void, void (*)(void *)> scaleback(
         this, [](void *) { sway("output HEADLESS-1 resolution 1024x768 scale 1"); });
-    start({}, 2);
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
     EXPECT_EQ(view.type, "floating_con");
     EXPECT_EQ(view.w, 512);
     EXPECT_EQ(view.h, 512);
@@ -498,7 +498,7 @@ class CompositorGone : public Game {};
 
 TEST_P(CompositorGone, EndsTheGame)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sway("exit"); // no answer comes: the compositor is gone before it could send one
     Exit e = finish(program, PATIENCE);
     EXPECT_NE(e.status, -1) << "the game ran on, or was ended by a signal";
