@@ -8,9 +8,14 @@
 //
 // Usage: remotedesktop STEP...
 //   press CODE | release CODE   a key, by its evdev code (56 Alt, 62 F4)
-//   click X Y                   the left button, at a place on the monitor
-//   drag X Y TO_X TO_Y          the left button held from one place to another
+//   click X Y MS                the left button, at a place on the monitor
+//   drag X Y TO_X TO_Y MS       the left button held from one place to another
 //   shoot FILE                  the monitor's next frame, as a PNG file
+// A click or a drag waits MS milliseconds after each move of the pointer, and
+// a drag as long again after its press, for what mutter and the game tell
+// nobody they have done (see point and step): scripts/test-mutter tries again
+// with longer waits until the screen shows what the step did. A session's held
+// buttons are let go as it ends, so a drag is one step of one process.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -77,16 +82,17 @@ bool button(bool down)
     return input("NotifyPointerButton", g_variant_new("(ib)", buttonleft, gboolean(down)));
 }
 
-// Moves the pointer to a place on the monitor.
-bool point(const char *x, const char *y)
+void wait(const char *ms) { g_usleep(gulong(std::atoi(ms)) * 1000); }
+
+// Moves the pointer to a place on the monitor, and waits. Mutter finds the
+// surface under the pointer when it next draws the monitor, and tells nobody:
+// a press sent at once goes to the surface the pointer was over before.
+bool point(const char *x, const char *y, const char *ms)
 {
     if (!input("NotifyPointerMotionAbsolute",
                g_variant_new("(sdd)", stream, std::atof(x), std::atof(y))))
         return false;
-    // Mutter finds the surface under the pointer when it next draws the
-    // monitor, and tells nobody: a press sent at once goes to the surface the
-    // pointer was over before. A quarter second is many frames.
-    g_usleep(250000);
+    wait(ms);
     return true;
 }
 
@@ -120,7 +126,7 @@ bool shoot(const char *file)
 bool step(int argc, char **argv, int &i)
 {
     const char *name = argv[i];
-    int args = std::strcmp(name, "click") == 0 ? 2 : std::strcmp(name, "drag") == 0 ? 4 : 1;
+    int args = std::strcmp(name, "click") == 0 ? 3 : std::strcmp(name, "drag") == 0 ? 5 : 1;
     if (i + args >= argc) {
         std::fprintf(stderr, "%s: missing argument\n", name);
         return false;
@@ -132,14 +138,14 @@ bool step(int argc, char **argv, int &i)
     if (std::strcmp(name, "release") == 0)
         return key(arg[0], false);
     if (std::strcmp(name, "click") == 0)
-        return point(arg[0], arg[1]) && button(true) && button(false);
+        return point(arg[0], arg[1], arg[2]) && button(true) && button(false);
     if (std::strcmp(name, "drag") == 0) {
-        if (!point(arg[0], arg[1]) || !button(true))
+        if (!point(arg[0], arg[1], arg[4]) || !button(true))
             return false;
         // The window follows the pointer only once the game has had the press
         // and asked mutter to move it.
-        g_usleep(500000);
-        return point(arg[2], arg[3]) && button(false);
+        wait(arg[4]);
+        return point(arg[2], arg[3], arg[4]) && button(false);
     }
     if (std::strcmp(name, "shoot") == 0)
         return shoot(arg[0]);

@@ -33,7 +33,16 @@ const Rgb YELLOW = {255, 255, 0};
 // game by this app id (Wayland) or WM_CLASS class (X).
 const char *const DESKTOP_ID = "orvane3d";
 
+// Every wait here is for a condition, and gives up only after a minute: a
+// loaded machine, or the game run through an emulator, is slow, not wrong.
+const int PATIENCE = 60; // seconds
+
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+double since(std::chrono::steady_clock::time_point begin)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
 
 std::string run(const std::string &command)
 {
@@ -53,26 +62,34 @@ bool sway(const std::string &command)
 
 // The compositor's view of the program's window.
 struct View {
-    std::string shell, appid, title, wmclass, type;
+    std::string shell, appid, title, wmclass, type, focused;
     int x = 0, y = 0, w = 0, h = 0; // content, in the desktop's units
 };
+
+std::string describe(const View &view)
+{
+    std::ostringstream out;
+    out << view.shell << " " << view.type << " titled \"" << view.title << "\" at " << view.x << ","
+        << view.y << " " << view.w << "x" << view.h << (view.focused == "true" ? ", focused" : "");
+    return out.str();
+}
 
 bool findview(pid_t pid, View &view)
 {
     std::istringstream in(run(
         "swaymsg -t get_tree | jq -r '.. | objects | select(.pid? == " + std::to_string(pid) +
         ") | [.shell, .app_id // \"-\", .name // \"-\", .window_properties.class // \"-\", .type,"
-        " .rect.x + .window_rect.x, .rect.y + .window_rect.y, .window_rect.width,"
+        " .focused, .rect.x + .window_rect.x, .rect.y + .window_rect.y, .window_rect.width,"
         " .window_rect.height] | map(tostring) | join(\"\\t\")'"));
-    std::string line, field[9];
+    std::string line, field[10];
     if (!std::getline(in, line))
         return false;
     std::istringstream fields(line);
     for (std::string &f : field)
         if (!std::getline(fields, f, '\t'))
             return false;
-    view = {field[0], field[1], field[2], field[3], field[4],
-            std::stoi(field[5]), std::stoi(field[6]), std::stoi(field[7]), std::stoi(field[8])};
+    view = {field[0], field[1], field[2], field[3], field[4], field[5],
+            std::stoi(field[6]), std::stoi(field[7]), std::stoi(field[8]), std::stoi(field[9])};
     return true;
 }
 
@@ -96,6 +113,20 @@ Frame capture(const View &view, int scale = 1)
         frame.pixels.push_back({(unsigned char)data[3 * i], (unsigned char)data[3 * i + 1],
                                 (unsigned char)data[3 * i + 2]});
     return frame;
+}
+
+// What a frame shows, for a failure message.
+std::string describe(const Frame &frame)
+{
+    std::ostringstream out;
+    out << frame.w << "x" << frame.h;
+    const std::pair<const char *, Rgb> colours[] = {{"green", GREEN}, {"red", RED}, {"yellow", YELLOW}};
+    for (const auto &[name, colour] : colours) {
+        Blob blob = findcolour(frame, colour, 0, frame.h);
+        out << ", " << name << " " << blob.count << " pixels at " << std::lround(blob.x) << ","
+            << std::lround(blob.y);
+    }
+    return out.str();
 }
 
 // The virtual keyboard (tests/wayland/keyboard.cpp), answering each key.
@@ -147,6 +178,12 @@ private:
 
 Keyboard *keyboard = nullptr;
 
+// How many keyboards the compositor has.
+int keyboards()
+{
+    return std::atoi(run("swaymsg -t get_inputs | jq '[.[] | select(.type == \"keyboard\")] | length'").c_str());
+}
+
 bool indesktop() { return std::getenv("SWAYSOCK") && std::getenv("WAYLAND_DISPLAY"); }
 
 // One keyboard for the whole run, made before any game window.
@@ -195,65 +232,69 @@ protected:
             finish(program, 0);
     }
 
-    void start(const std::vector<std::string> &args = {})
+    // Starts the game and waits for its window, titled and drawn: the
+    // compositor floats and places a window as its first frame comes.
+    void start(const std::vector<std::string> &args = {}, int scale = 1)
     {
         program = launch(args, GetParam().env);
         ASSERT_GT(program.pid, 0);
-        auto begin = std::chrono::steady_clock::now();
-        while (!findview(program.pid, view) || view.title != "Orvane 3D") {
-            ASSERT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10))
-                << "no window titled \"Orvane 3D\"";
-            pause(50);
-        }
-        pause(300);
-        ASSERT_TRUE(findview(program.pid, view));
-    }
-
-    Frame frame(int scale = 1)
-    {
-        Frame f = capture(view, scale);
-        EXPECT_EQ(f.w, 512 * scale);
-        EXPECT_EQ(f.h, 512 * scale);
-        return f;
+        ASSERT_TRUE(seen("the game's window titled \"Orvane 3D\" with the ship drawn",
+                         [](const Frame &f) { return findcolour(f, GREEN, 0, f.h).count > 0; }, scale));
     }
 
     // The compositor's close request, as the window's close button sends it.
     Exit close()
     {
         EXPECT_TRUE(sway("[pid=" + std::to_string(program.pid) + "] kill"));
-        return finish(program);
+        return finish(program, PATIENCE);
     }
 
-    // Does a frame of the window show what `shows` looks for within 5 s?
-    template <class Shows> bool seen(Shows shows)
+    // Does a frame of the window, as the compositor has it now, show what
+    // `shows` looks for? The frame that did is left in `shown`.
+    template <class Shows>
+    ::testing::AssertionResult seen(const std::string &what, Shows shows, int scale = 1)
     {
-        for (auto begin = std::chrono::steady_clock::now();
-             std::chrono::steady_clock::now() - begin < std::chrono::seconds(5); pause(50))
-            if (shows(capture(view)))
-                return true;
-        return false;
+        auto begin = std::chrono::steady_clock::now();
+        std::string last = "no window of the game";
+        do {
+            if (findview(program.pid, view)) {
+                last = describe(view);
+                if (view.title == "Orvane 3D") {
+                    shown = capture(view, scale);
+                    last += "; its frame: " + describe(shown);
+                    if (shows(shown))
+                        return ::testing::AssertionSuccess();
+                }
+            }
+            pause(50);
+        } while (since(begin) < PATIENCE);
+        return ::testing::AssertionFailure()
+               << "waited " << PATIENCE << " s for " << what << "; last seen: " << last;
     }
 
     Program program;
     View view;
+    Frame shown;
 };
 
 TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(view.shell, GetParam().shell);
     EXPECT_EQ(view.type, "floating_con") << "a tiling compositor stretched the window";
     EXPECT_EQ(view.w, 512);
     EXPECT_EQ(view.h, 512);
     EXPECT_EQ(std::string(GetParam().shell) == "xwayland" ? view.wmclass : view.appid, DESKTOP_ID);
 
-    Frame f = frame();
+    ASSERT_TRUE(seen("the ship and the field", [](const Frame &f) {
+        return findcolour(f, GREEN).count > 500 && findcolour(f, RED, 0, 256).count > 1000;
+    }));
+    EXPECT_EQ(shown.w, 512);
+    EXPECT_EQ(shown.h, 512);
     Pixel shipat = project(0, -5, -10);
-    Blob ship = findcolour(f, GREEN);
-    EXPECT_GT(ship.count, 500);
+    Blob ship = findcolour(shown, GREEN);
     EXPECT_NEAR(ship.x, shipat.x, 3);
     EXPECT_NEAR(ship.y, shipat.y, 5);
-    EXPECT_GT(findcolour(f, RED, 0, 256).count, 1000);
 
     Exit e = close();
     EXPECT_EQ(e.status, 0);
@@ -262,35 +303,37 @@ TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
 
 TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
 {
-    start({"--help", "-x", "level=9", ""});
+    ASSERT_NO_FATAL_FAILURE(start({"--help", "-x", "level=9", ""}));
     const Pixel shipat = project(0, -5, -10);
     auto ship = [](const Frame &f) { return findcolour(f, GREEN); };
 
     ASSERT_TRUE(keyboard->press("right"));
-    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; })) << "Right did not steer";
+    EXPECT_TRUE(seen("the ship steered right", [&](const Frame &f) { return ship(f).x > shipat.x + 25; }));
     ASSERT_TRUE(keyboard->release("right"));
-    const Blob right = ship(frame());
+    const Blob right = ship(shown);
     ASSERT_TRUE(keyboard->press("left"));
-    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x < right.x - 25; })) << "Left did not steer";
+    EXPECT_TRUE(seen("the ship steered left", [&](const Frame &f) { return ship(f).x < right.x - 25; }));
     ASSERT_TRUE(keyboard->release("left"));
 
     ASSERT_TRUE(keyboard->press("space"));
-    EXPECT_TRUE(seen([&](const Frame &f) {
+    EXPECT_TRUE(seen("shots ahead of the ship", [&](const Frame &f) {
         Blob shots = findcolour(f, YELLOW);
         return shots.count > 20 && shots.y < shipat.y;
-    })) << "Space fired no shots ahead of the ship";
+    }));
     ASSERT_TRUE(keyboard->release("space"));
 
-    // Off to the right, with the field slid down, R brings both back.
+    // Off to the right, with the whole field flown past, R brings both back:
+    // the field only once it is gone, as it is after its asteroids have all
+    // gone by, however long a slow machine took to get here.
     ASSERT_TRUE(keyboard->press("right"));
-    EXPECT_TRUE(seen([&](const Frame &f) { return ship(f).x > shipat.x + 25; }));
+    EXPECT_TRUE(seen("the ship steered right", [&](const Frame &f) { return ship(f).x > shipat.x + 25; }));
     ASSERT_TRUE(keyboard->release("right"));
-    const Blob field = findcolour(frame(), RED);
+    EXPECT_TRUE(seen("the field flown past", [](const Frame &f) { return findcolour(f, RED).count == 0; }));
     ASSERT_TRUE(keyboard->press("r"));
     ASSERT_TRUE(keyboard->release("r"));
-    EXPECT_TRUE(seen([&](const Frame &f) {
-        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED).y < field.y - 30;
-    })) << "R did not bring the ship and the field back";
+    EXPECT_TRUE(seen("the ship and the field back", [&](const Frame &f) {
+        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED, 0, 256).count > 1000;
+    }));
 
     Exit e = close();
     EXPECT_EQ(e.status, 0);
@@ -301,19 +344,25 @@ TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
 // whole frame fills it, drawn at 512 by 512 and scaled up by the compositor.
 TEST_P(Game, FillsItsWindowOnAScale2Screen)
 {
-    // The same desktop of 1024 by 768 units, on twice as many pixels.
+    // The same desktop of 1024 by 768 units, on twice as many pixels, set
+    // back for the tests after this one whatever becomes of this one.
     ASSERT_TRUE(sway("output HEADLESS-1 resolution 2048x1536 scale 2"));
-    start();
+    std::unique_ptr<void, void (*)(void *)> scaleback(
+        this, [](void *) { sway("output HEADLESS-1 resolution 1024x768 scale 1"); });
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
     EXPECT_EQ(view.type, "floating_con");
     EXPECT_EQ(view.w, 512);
     EXPECT_EQ(view.h, 512);
-    Frame f = frame(2);
+    ASSERT_TRUE(seen("the ship and the field, twice as many pixels of each", [](const Frame &f) {
+        return findcolour(f, GREEN, 0, f.h).count > 4 * 500 && findcolour(f, RED, 0, 512).count > 4 * 1000;
+    }, 2));
+    const Frame &f = shown;
+    EXPECT_EQ(f.w, 2 * 512);
+    EXPECT_EQ(f.h, 2 * 512);
     Pixel shipat = project(0, -5, -10);
     Blob ship = findcolour(f, GREEN, 0, f.h);
-    EXPECT_GT(ship.count, 4 * 500);
     EXPECT_NEAR(ship.x, 2 * shipat.x, 6);
     EXPECT_NEAR(ship.y, 2 * shipat.y, 10);
-    EXPECT_GT(findcolour(f, RED, 0, 512).count, 4 * 1000);
     // Pixels come in 2 by 2 blocks where the compositor scaled the frame up.
     int blocks = 0, uniform = 0;
     for (int y = 0; y + 1 < f.h; y += 2)
@@ -327,7 +376,6 @@ TEST_P(Game, FillsItsWindowOnAScale2Screen)
     RecordProperty("uniform_2x2_blocks_percent", 100 * uniform / blocks);
     std::printf("2x2 blocks of one colour: %d%%\n", 100 * uniform / blocks);
     EXPECT_EQ(close().status, 0);
-    sway("output HEADLESS-1 resolution 1024x768 scale 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
@@ -336,9 +384,10 @@ INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
 // SDL's fault, not the game's: SDL's Wayland driver, in SDL 2 to 2.32 and
 // SDL 3.2, crashes (SIGSEGV in keyboard_handle_enter, looking a held key up
 // in a keymap it does not have yet) when its window opens while a key is held
-// on a virtual keyboard that has just appeared, as an on-screen keyboard or
-// wtype makes one. SDL 3.4 has it fixed. Each run holds Right on a new wtype
-// keyboard as the window opens.
+// on a virtual keyboard that has just appeared, as an on-screen keyboard makes
+// one, or wtype does. SDL 3.4 has it fixed. Each run holds Right on a new
+// wtype keyboard from before the game starts until its window has the
+// keyboard's focus, or the game has ended.
 TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
 {
     if (!indesktop())
@@ -347,26 +396,39 @@ TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
     const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
     const int runs = 3;
     int crashes = 0;
+    const int before = keyboards();
     for (int i = 0; i < runs; i++) {
         pid_t wtype = -1;
-        const char *words[] = {"wtype", "-P", "right", "-s", "1500", "-p", "right", nullptr};
+        const char *words[] = {"wtype", "-P", "right", "-s", "600000", "-p", "right", nullptr};
         ASSERT_EQ(posix_spawnp(&wtype, "wtype", nullptr, nullptr, const_cast<char **>(words), environ), 0)
             << "no wtype";
-        pause(200);
+        for (auto begin = std::chrono::steady_clock::now(); keyboards() <= before; pause(20))
+            ASSERT_LT(since(begin), PATIENCE) << "waited " << PATIENCE << " s for wtype's keyboard; the "
+                                              << "compositor has " << keyboards() << ", as before it";
         Program program = launch({}, {"SDL_VIDEODRIVER=wayland"});
         ASSERT_GT(program.pid, 0);
         int status = 0;
         bool ended = false;
         View view;
-        for (int t = 0; t < 100 && !ended && !findview(program.pid, view); t++) {
-            ended = waitpid(program.pid, &status, WNOHANG) == program.pid;
+        auto begin = std::chrono::steady_clock::now();
+        while (!(ended = waitpid(program.pid, &status, WNOHANG) == program.pid) &&
+               !(findview(program.pid, view) && view.focused == "true")) {
+            if (since(begin) > PATIENCE) {
+                ADD_FAILURE() << "waited " << PATIENCE << " s for the game's window to have the focus, or "
+                              << "for the game to end; the compositor has "
+                              << (findview(program.pid, view) ? describe(view) : "no window of the game");
+                break;
+            }
             pause(50);
         }
+        kill(wtype, SIGTERM); // the key goes up as its keyboard goes away
         waitpid(wtype, nullptr, 0);
-        pause(200);
+        for (auto begin = std::chrono::steady_clock::now(); keyboards() > before; pause(20))
+            ASSERT_LT(since(begin), PATIENCE) << "waited " << PATIENCE << " s for wtype's keyboard to go; the "
+                                              << "compositor has " << keyboards() << ", " << before << " before it";
         if (!ended) {
             sway("[pid=" + std::to_string(program.pid) + "] kill");
-            Exit e = finish(program);
+            Exit e = finish(program, PATIENCE);
             crashes += e.status == -1;
         } else {
             close(program.out);
@@ -416,7 +478,7 @@ TEST(StartFailure, ReportsADesktopThatCannotBeHad)
         SCOPED_TRACE(c.what);
         Program program = launch({}, c.env);
         ASSERT_GT(program.pid, 0);
-        Exit e = finish(program);
+        Exit e = finish(program, PATIENCE);
         EXPECT_EQ(e.status, 1);
         EXPECT_EQ(e.out, GREETING);
         const std::string line = "Failed to init SDL2\n";
@@ -431,14 +493,14 @@ TEST(StartFailure, ReportsADesktopThatCannotBeHad)
 
 // The compositor ends while the game runs: the desktop is gone after it, so
 // each runs under a compositor of its own (ctest -R CompositorGone).
-// The game must end, by itself and soon, not linger unseen.
+// The game must end by itself, not linger unseen.
 class CompositorGone : public Game {};
 
 TEST_P(CompositorGone, EndsTheGame)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sway("exit"); // no answer comes: the compositor is gone before it could send one
-    Exit e = finish(program, 10);
+    Exit e = finish(program, PATIENCE);
     EXPECT_NE(e.status, -1) << "the game ran on, or was ended by a signal";
     std::printf("%s: status %d, stdout '%s', stderr '%s'\n", GetParam().name, e.status, e.out.c_str(),
                 e.err.c_str());
