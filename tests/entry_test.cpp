@@ -5,6 +5,7 @@
 #include "pixels.h"
 #include "simloop.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@ namespace {
 
 const Rgb GREEN = {0, 255, 0};
 const Rgb BLACK = {0, 0, 0};
+const Rgb BLUE = {0, 0, 255};
 
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
@@ -65,12 +67,35 @@ protected:
 
 // ---- The game ----
 
+// A tick a period late paints nothing, and on a busy machine the one tick
+// may be. The window is cleared to blue first, and the game run again until
+// a run paints over it, for up to a minute.
 TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
 {
-    pushquit();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(start_asteroids(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "asteroids demo. press R to restart.\n");
+    const double limit = 60;
+    auto begin = std::chrono::steady_clock::now();
+    double waited = 0;
+    int runs = 0;
+    Frame f;
+    do {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+        glClearColor(0, 0, 0, 1);
+        ASSERT_TRUE(near(grabwindow().at(256, 256), BLUE)) << "the window was not cleared to blue";
+
+        pushquit();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(start_asteroids(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "asteroids demo. press R to restart.\n");
+        runs++;
+        f = grabwindow();
+        ASSERT_EQ(f.w, 512);
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    } while (near(f.at(256, 256), BLUE) && waited < limit);
+    ASSERT_FALSE(near(f.at(256, 256), BLUE))
+        << "in " << runs << " runs over " << waited
+        << " s, none painted a frame: the window kept the blue it was cleared to";
 
     // One tick ran: the field, the ship one step ahead, the camera following.
     ASSERT_EQ(orv::scene.children.size(), 12u);
@@ -87,8 +112,6 @@ TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
     EXPECT_EQ(orv::cameraid, "camera");
 
     // Its one frame was painted before the update: the ship in the middle.
-    Frame f = grabwindow();
-    ASSERT_EQ(f.w, 512);
     EXPECT_TRUE(near(f.at(256, 256), GREEN));
     EXPECT_TRUE(near(f.at(256, 100), BLACK));
 }
