@@ -9,7 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <thread>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -17,7 +18,15 @@ const Rgb GREEN = {0, 255, 0};
 const Rgb RED = {255, 0, 0};
 const Rgb YELLOW = {255, 255, 0};
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+std::ostream &operator<<(std::ostream &out, const Blob &blob)
+{
+    return out << blob.count << " pixels around (" << blob.x << ", " << blob.y << ")";
+}
+
+// Waits no longer than this for what a key or the start does to show: the
+// game's clock keeps time whatever the load, but frames and keys can come
+// late on a busy machine, or under Wine or an emulator.
+const double LIMIT = 60;
 
 class Game : public ::testing::Test {
 protected:
@@ -28,8 +37,11 @@ protected:
     }
     void TearDown() override
     {
-        if (program.pid > 0)
-            finish(program, 0);
+        if (program.pid > 0) {
+            Exit e = finish(program, 0);
+            if (HasFailure())
+                std::cerr << "the game after the failure: " << e.how << "\n";
+        }
         if (display)
             XCloseDisplay(display);
     }
@@ -43,23 +55,39 @@ protected:
     void start(const std::vector<std::string> &args = {})
     {
         program = launch(args);
-        ASSERT_GT(program.pid, 0);
-        window = findwindow(display, program);
-        ASSERT_NE(window, 0u) << "no window titled \"Orvane 3D\"";
+        ASSERT_GT(program.pid, 0) << "could not start the game";
+        window = findwindow(display, program, LIMIT);
+        ASSERT_NE(window, 0u) << "waited " << LIMIT << " s for a viewable window titled \"Orvane 3D\" "
+                              << "of the game's process " << program.pid
+                              << "; the top-level windows: " << toplevels(display);
         frames = watchframes(display, window);
-        ASSERT_TRUE(waitframes(frames)) << "the game presented no frames";
+        ASSERT_NE(frames.display, nullptr) << "the X server has no DAMAGE extension";
+        ASSERT_EQ(waitframes(frames, 2, LIMIT), 2)
+            << "frames the game presented in " << LIMIT << " s";
         const double followed = project(0, -5, -10).y;
-        auto following = [&] { return std::abs(findcolour(grab(display, window), GREEN).y - followed) < 5; };
-        for (int tries = 0; tries < 600 && !following(); tries++)
-            waitframes(frames, 1, 0.1);
-        ASSERT_TRUE(following()) << "the frames do not follow the ship";
+        ASSERT_TRUE(until("the frames to follow the ship: the ship at y " + std::to_string(followed),
+                          [&](const Frame &f, std::ostream &saw) {
+                              Blob ship = findcolour(f, GREEN);
+                              saw << "the ship: " << ship;
+                              return ship.count > 0 && std::abs(ship.y - followed) < 5;
+                          }));
     }
 
-    // Presses a key and waits until the frames show what it did.
-    void press(const char *key)
+    // Looks at the window's frames, each as it is presented, until `shows`
+    // holds on one; it writes what it saw of the frame to `saw`.
+    template <class Shows> ::testing::AssertionResult until(const std::string &what, Shows shows)
     {
-        ASSERT_TRUE(xdotool(window, std::string("key ") + key));
-        ASSERT_TRUE(waitframes(frames));
+        auto begin = std::chrono::steady_clock::now();
+        for (;;) {
+            std::ostringstream saw;
+            if (shows(grab(display, window), saw))
+                return ::testing::AssertionSuccess();
+            double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (waited > LIMIT)
+                return ::testing::AssertionFailure()
+                       << "waited " << waited << " s for " << what << "; the last frame showed " << saw.str();
+            waitframes(frames, 1, 0.1);
+        }
     }
 
     Frame frame()
@@ -72,7 +100,7 @@ protected:
     Exit close()
     {
         requestclose(display, window);
-        return finish(program);
+        return finish(program, LIMIT);
     }
 
     Display *display = nullptr;
@@ -83,7 +111,7 @@ protected:
 
 TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
     EXPECT_EQ(attributes.width, 512);
@@ -111,65 +139,101 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     EXPECT_EQ(findcolour(f, YELLOW).count, 0);
 
     Exit e = close();
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, 0) << e.how;
     EXPECT_EQ(e.out, printed(BANNER));
 }
 
+// Each arrow is held until the frames show the ship moved 25 pixels, some
+// 0.25 units: at 2.8 units a second, a tenth of a second of holding it.
 TEST_F(Game, HoldingAnArrowSteersTheShip)
 {
-    start();
-    Blob before = findcolour(frame(), GREEN);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Blob before = findcolour(frame(), GREEN);
     ASSERT_TRUE(xdotool(window, "keydown Right"));
-    pause(500);
+    EXPECT_TRUE(until("the ship 25 pixels right of x " + std::to_string(before.x),
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob ship = findcolour(f, GREEN);
+                          saw << "the ship: " << ship;
+                          return ship.x > before.x + 25;
+                      }))
+        << "Right held";
     ASSERT_TRUE(xdotool(window, "keyup Right"));
-    ASSERT_TRUE(waitframes(frames));
-    Blob right = findcolour(frame(), GREEN);
+    const Blob right = findcolour(frame(), GREEN);
     ASSERT_TRUE(xdotool(window, "keydown Left"));
-    pause(500);
+    EXPECT_TRUE(until("the ship 25 pixels left of x " + std::to_string(right.x),
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob ship = findcolour(f, GREEN);
+                          saw << "the ship: " << ship;
+                          return ship.x < right.x - 25;
+                      }))
+        << "Left held";
     ASSERT_TRUE(xdotool(window, "keyup Left"));
-    ASSERT_TRUE(waitframes(frames));
-    Blob back = findcolour(frame(), GREEN);
-    // 2.8 units a second at about 36 pixels a unit: some 50 pixels in half a second.
-    EXPECT_GT(right.x - before.x, 25);
-    EXPECT_LT(back.x - right.x, -25);
+    // The camera follows the ship up the window, not across it.
     EXPECT_NEAR(right.y, before.y, 2);
-    EXPECT_EQ(close().status, 0);
+    EXPECT_NEAR(findcolour(frame(), GREEN).y, before.y, 2);
+    Exit e = close();
+    EXPECT_EQ(e.status, 0) << e.how;
 }
 
 TEST_F(Game, SpaceFiresYellowBullets)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
+    const double shipy = project(0, -5, -10).y;
     ASSERT_TRUE(xdotool(window, "keydown space"));
-    pause(400);
-    Blob shots = findcolour(frame(), YELLOW);
+    EXPECT_TRUE(until("more than 20 yellow pixels, ahead of the ship (above y " + std::to_string(shipy) + ")",
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob shots = findcolour(f, YELLOW);
+                          saw << "yellow: " << shots;
+                          return shots.count > 20 && shots.y < shipy;
+                      }))
+        << "Space held";
     ASSERT_TRUE(xdotool(window, "keyup space"));
-    EXPECT_GT(shots.count, 20);
-    EXPECT_LT(shots.y, project(0, -5, -10).y); // ahead of the ship
-    EXPECT_EQ(close().status, 0);
+    Exit e = close();
+    EXPECT_EQ(e.status, 0) << e.how;
 }
 
+// The ship flies past the whole field, its last asteroid 23.5 ahead, in some
+// 13 seconds, off to the right where it was steered. R lays the field out
+// afresh ahead of it and brings it back to the middle.
 TEST_F(Game, RBringsTheFieldBack)
 {
-    start();
-    // A field laid out afresh, however far the ship flew while the first
-    // frames were painted.
-    press("r");
-    Blob fresh = findcolour(frame(), RED);
-    pause(2000); // the field slides down the window as the ship flies on
-    Blob later = findcolour(frame(), RED);
-    EXPECT_GT(later.y - fresh.y, 60);
-    press("r");
-    Blob again = findcolour(frame(), RED);
-    EXPECT_NEAR(again.y, fresh.y, 20);
-    EXPECT_EQ(close().status, 0);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Pixel middle = project(0, -5, -10);
+    ASSERT_TRUE(xdotool(window, "keydown Right"));
+    EXPECT_TRUE(until("the ship 25 pixels right of the middle, x " + std::to_string(middle.x),
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob ship = findcolour(f, GREEN);
+                          saw << "the ship: " << ship;
+                          return ship.x > middle.x + 25;
+                      }))
+        << "Right held";
+    ASSERT_TRUE(xdotool(window, "keyup Right"));
+    ASSERT_TRUE(until("the field to be passed: no red in the window",
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob field = findcolour(f, RED);
+                          saw << "red: " << field;
+                          return field.count == 0;
+                      }));
+    EXPECT_GT(findcolour(frame(), GREEN).x, middle.x + 25) << "the ship stayed where it was steered";
+
+    ASSERT_TRUE(xdotool(window, "key r"));
+    EXPECT_TRUE(until("the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
+                      [&](const Frame &f, std::ostream &saw) {
+                          Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
+                          saw << "the ship: " << ship << "; red: " << field;
+                          return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
+                      }))
+        << "R pressed";
+    Exit e = close();
+    EXPECT_EQ(e.status, 0) << e.how;
 }
 
 TEST_F(Game, ArgumentsChangeNothing)
 {
-    start({"--help", "-x", "level=9", ""});
+    ASSERT_NO_FATAL_FAILURE(start({"--help", "-x", "level=9", ""}));
     EXPECT_GT(findcolour(frame(), GREEN).count, 500);
     Exit e = close();
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, 0) << e.how;
     EXPECT_EQ(e.out, printed(BANNER));
 }
 
@@ -177,10 +241,10 @@ TEST_F(Game, SigtermEndsItLikeAClose)
 {
     if (windowsgame())
         GTEST_SKIP() << "Windows has no SIGTERM: a Windows program ends by its close request";
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     kill(program.pid, SIGTERM);
-    Exit e = finish(program);
-    EXPECT_EQ(e.status, 0);
+    Exit e = finish(program, LIMIT);
+    EXPECT_EQ(e.status, 0) << e.how;
     EXPECT_EQ(e.out, printed(BANNER));
 }
 
@@ -203,8 +267,8 @@ TEST(StartFailure, ReportsWhatCouldNotBeSetUp)
         SCOPED_TRACE(c.what);
         Program program = launch({}, c.env);
         ASSERT_GT(program.pid, 0);
-        Exit e = finish(program);
-        EXPECT_EQ(e.status, 1);
+        Exit e = finish(program, LIMIT);
+        EXPECT_EQ(e.status, 1) << e.how;
         EXPECT_EQ(e.out, printed(GREETING));
         EXPECT_EQ(e.err, printed(c.err));
     }

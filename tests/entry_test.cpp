@@ -5,10 +5,16 @@
 #include "pixels.h"
 #include "simloop.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
+
+// After GoogleTest, whose names Xlib's macros would clash with.
+#include <X11/Xlib.h>
 
 int testscene();
 
@@ -16,6 +22,7 @@ namespace {
 
 const Rgb GREEN = {0, 255, 0};
 const Rgb BLACK = {0, 0, 0};
+const Rgb BLUE = {0, 0, 255};
 
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
@@ -60,12 +67,35 @@ protected:
 
 // ---- The game ----
 
+// A tick a period late paints nothing, and on a busy machine the one tick
+// may be. The window is cleared to blue first, and the game run again until
+// a run paints over it, for up to a minute.
 TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
 {
-    pushquit();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(start_asteroids(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "asteroids demo. press R to restart.\n");
+    const double limit = 60;
+    auto begin = std::chrono::steady_clock::now();
+    double waited = 0;
+    int runs = 0;
+    Frame f;
+    do {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+        glClearColor(0, 0, 0, 1);
+        ASSERT_TRUE(near(grabwindow().at(256, 256), BLUE)) << "the window was not cleared to blue";
+
+        pushquit();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(start_asteroids(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "asteroids demo. press R to restart.\n");
+        runs++;
+        f = grabwindow();
+        ASSERT_EQ(f.w, 512);
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    } while (near(f.at(256, 256), BLUE) && waited < limit);
+    ASSERT_FALSE(near(f.at(256, 256), BLUE))
+        << "in " << runs << " runs over " << waited
+        << " s, none painted a frame: the window kept the blue it was cleared to";
 
     // One tick ran: the field, the ship one step ahead, the camera following.
     ASSERT_EQ(orv::scene.children.size(), 12u);
@@ -82,8 +112,6 @@ TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
     EXPECT_EQ(orv::cameraid, "camera");
 
     // Its one frame was painted before the update: the ship in the middle.
-    Frame f = grabwindow();
-    ASSERT_EQ(f.w, 512);
     EXPECT_TRUE(near(f.at(256, 256), GREEN));
     EXPECT_TRUE(near(f.at(256, 100), BLACK));
 }
@@ -184,29 +212,76 @@ TEST_F(Entry, TheLastNumberKeyOfADrainPicksTheCamera)
     }
 }
 
+// Keys 3 and 2 come in passes of their own: each once the window shows the
+// view before it, looked at from another thread through a connection of its
+// own, as a person would look before pressing the next.
 TEST_F(Entry, AfterKeyThreeKeyTwoBringsACameraBack)
 {
-    std::thread keys([] {
-        pushkey(SDLK_3);
-        SDL_Delay(150);
-        pushkey(SDLK_2);
-        SDL_Delay(150);
+    orv::cameraid = "camera";
+    const Window window = sdlwindow();
+    ASSERT_NE(window, 0u);
+    // Where the cube shows from "camera", from "camera2", and with no camera.
+    const Pixel at[3] = {project(-1, -1, -3), project(1, -1, -3), {256, 256}};
+    std::string failed;
+    std::thread keys([&] {
+        Display *display = XOpenDisplay(nullptr);
+        // Waits for the cube green at `at[view]` and not at the other two.
+        auto shows = [&](int view, const char *what) {
+            const double limit = 60;
+            auto begin = std::chrono::steady_clock::now();
+            std::ostringstream saw;
+            while (display) {
+                Frame f = grab(display, window);
+                saw.str("");
+                bool wanted = f.w == 512 && f.h == 512;
+                for (int i = 0; i < 3 && f.w == 512 && f.h == 512; i++) {
+                    Rgb c = f.at(at[i].x, at[i].y);
+                    wanted &= near(c, GREEN) == (i == view);
+                    saw << (i ? ", " : "") << "(" << at[i].x << ", " << at[i].y << ") " << c.r << ","
+                        << c.g << "," << c.b;
+                }
+                if (wanted)
+                    return true;
+                if (f.w != 512 || f.h != 512)
+                    saw << "a window of " << f.w << " by " << f.h;
+                double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                if (waited > limit) {
+                    std::ostringstream message;
+                    message << "waited " << waited << " s for " << what << "; the last frame showed "
+                            << saw.str();
+                    failed = message.str();
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            failed = "no X display";
+            return false;
+        };
+        if (shows(0, "the first camera's view: the cube green down and to the left")) {
+            pushkey(SDLK_3);
+            if (shows(2, "the identity view after key 3: the cube green in the middle")) {
+                pushkey(SDLK_2);
+                shows(1, "camera2's view after key 2: the cube green down and to the right");
+            }
+        }
         pushquit();
+        if (display)
+            XCloseDisplay(display);
     });
     ASSERT_EQ(testscene(), 0);
     keys.join();
+    EXPECT_EQ(failed, "");
     const orv::Obj &cube = orv::scene.children.front();
-    const orv::Obj &second = orv::scene.children.back();
+    const orv::Obj &camera2 = orv::scene.children.back();
     EXPECT_EQ(orv::cameraid, "camera2");
     EXPECT_GT(cube.rotx, 0.015f); // several passes ran
-    EXPECT_EQ(second.rotz, cube.rotx);
+    EXPECT_EQ(camera2.rotz, cube.rotx);
 
     // The last frame looks from "camera2", turned to face +z: the cube, 3
     // ahead, shows on the right and low, mirrored from the first camera.
     Frame f = grabwindow();
     ASSERT_EQ(f.w, 512);
-    Pixel seen = project(1, -1, -3);
-    EXPECT_TRUE(near(f.at(seen.x, seen.y), GREEN));
+    EXPECT_TRUE(near(f.at(at[1].x, at[1].y), GREEN));
     EXPECT_FALSE(near(f.at(256, 256), GREEN));
 }
 

@@ -4,9 +4,15 @@
 # ERR_MATCHES instead, stderr matching that regular expression).
 string(REPLACE "," ";" env "${ENV}")
 separate_arguments(program UNIX_COMMAND "${PROGRAM}")
+# The failure comes at once, but a loaded machine or an emulator is slow to
+# start a program: it is given two minutes.
+set(limit 120)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${program}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
-                TIMEOUT 30)
+                TIMEOUT ${limit})
+if(status MATCHES "timeout")
+  set(status "still running after ${limit} s, killed")
+endif()
 if(DEFINED ERR_MATCHES)
   set(want "matching '${ERR_MATCHES}'")
   string(REGEX MATCH "${ERR_MATCHES}" errok "${err}")

@@ -14,22 +14,14 @@ Pixel project(double ex, double ey, double ez)
     return {int(std::lround((nx + 1) * 256)), int(std::lround((1 - ny) * 256))};
 }
 
-Frame grabwindow()
+Frame grab(Display *display, Window window)
 {
-    SDL_Window *window = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
     Frame frame;
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return frame;
-
-    // Same connection as the swap, so the image is read after the swap lands.
-    Display *display = info.info.x11.display;
-    XSync(display, False);
     XWindowAttributes attributes;
-    XGetWindowAttributes(display, info.info.x11.window, &attributes);
-    XImage *image = XGetImage(display, info.info.x11.window, 0, 0, attributes.width,
-                              attributes.height, AllPlanes, ZPixmap);
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return frame;
+    XImage *image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image)
         return frame;
     frame.w = attributes.width;
@@ -43,6 +35,28 @@ Frame grabwindow()
         }
     XDestroyImage(image);
     return frame;
+}
+
+Window sdlwindow()
+{
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+Frame grabwindow()
+{
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    // Same connection as the swap, so the image is read after the swap lands.
+    XSync(info.info.x11.display, False);
+    return grab(info.info.x11.display, info.info.x11.window);
 }
 
 bool near(Rgb got, Rgb want, int tolerance)

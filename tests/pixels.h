@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+// Xlib's two types, without Xlib's macros (None, Bool), which clash with
+// GoogleTest's names.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
 struct Rgb {
     int r, g, b;
 };
@@ -23,7 +28,13 @@ struct Pixel {
 // 512 by 512 window under the 70 degree perspective; row 0 is the top.
 Pixel project(double ex, double ey, double ez);
 
-// Grabs the window of the current OpenGL context.
+// The window's pixels as the X server shows them.
+Frame grab(Display *display, Window window);
+
+// The X window of the current OpenGL context; 0 if there is none.
+Window sdlwindow();
+
+// Grabs the window of the current OpenGL context, after its last swap.
 Frame grabwindow();
 
 // Is the colour near the expected one (each channel within tolerance of 0-255)?

@@ -161,8 +161,15 @@ Exit finish(Program &program, double seconds)
     drain(program.err, result.err);
     close(program.out);
     close(program.err);
-    if (exited && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    std::ostringstream how;
+    if (!exited)
+        how << "it was still running after " << seconds << " s, and was killed";
+    else if (WIFEXITED(status))
+        how << "it ended with status " << (result.status = WEXITSTATUS(status));
+    else
+        how << "it was ended by signal " << WTERMSIG(status);
+    how << "; stdout '" << result.out << "', stderr '" << result.err << "'";
+    result.how = how.str();
     program.pid = -1;
     return result;
 }
@@ -199,6 +206,29 @@ Window findwindow(Display *display, const Program &program, double seconds)
     return 0;
 }
 
+std::string toplevels(Display *display)
+{
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    std::ostringstream list;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; i++) {
+            XWindowAttributes attributes;
+            std::string owner = property(display, children[i], "_NET_WM_PID", XA_CARDINAL);
+            list << (i ? "; " : "") << children[i] << " \""
+                 << property(display, children[i], "_NET_WM_NAME", utf8) << "\" pid "
+                 << (owner.size() == sizeof(long) ? *reinterpret_cast<const long *>(owner.data()) : 0)
+                 << (XGetWindowAttributes(display, children[i], &attributes) &&
+                             attributes.map_state == IsViewable
+                         ? " viewable"
+                         : " not viewable");
+        }
+        XFree(children);
+    }
+    return count ? list.str() : "none";
+}
+
 Frames watchframes(Display *display, Window window)
 {
     Frames frames;
@@ -211,10 +241,10 @@ Frames watchframes(Display *display, Window window)
     return frames;
 }
 
-bool waitframes(Frames &frames, int count, double seconds)
+int waitframes(Frames &frames, int count, double seconds)
 {
     if (!frames.display)
-        return false;
+        return 0;
     // Reported damage is a report of one frame or more; taking the damage
     // away asks for a report of the next.
     auto next = [&] {
@@ -242,28 +272,7 @@ bool waitframes(Frames &frames, int count, double seconds)
         pollfd fd = {ConnectionNumber(frames.display), POLLIN, 0};
         poll(&fd, 1, 20);
     }
-    return seen >= count;
-}
-
-Frame grab(Display *display, Window window)
-{
-    Frame frame;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes))
-        return frame;
-    XImage *image =
-        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return frame;
-    frame.w = attributes.width;
-    frame.h = attributes.height;
-    for (int y = 0; y < frame.h; y++)
-        for (int x = 0; x < frame.w; x++) {
-            unsigned long p = XGetPixel(image, x, y);
-            frame.pixels.push_back({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
-        }
-    XDestroyImage(image);
-    return frame;
+    return seen;
 }
 
 bool xdotool(Window window, const std::string &command)

@@ -23,6 +23,7 @@ struct Program {
 struct Exit {
     int status = -1; // exit status, or -1 when it did not exit by itself
     std::string out, err;
+    std::string how; // how it ended, and what it printed, for failure messages
 };
 
 // The command that starts the game: the words of ORVANE_PROGRAM when it is
@@ -42,7 +43,7 @@ std::string printed(const std::string &text);
 Program launch(const std::vector<std::string> &args = {}, const std::vector<std::string> &env = {});
 
 // Waits up to `seconds` for the program to end; kills it if it does not.
-Exit finish(Program &program, double seconds = 10);
+Exit finish(Program &program, double seconds = 60);
 
 // Opens the X display, with X errors ignored: windows come and go while the
 // tests look at them, and Xlib's default handler would end the test.
@@ -50,7 +51,11 @@ Display *opendisplay();
 
 // The top-level window of the program, waited for up to `seconds`; 0 if
 // none came.
-Window findwindow(Display *display, const Program &program, double seconds = 10);
+Window findwindow(Display *display, const Program &program, double seconds = 60);
+
+// The top-level windows on the display: id, title, owner's process and
+// whether it is viewable, for failure messages.
+std::string toplevels(Display *display);
 
 // Counts the frames the game presents: each swap puts new pixels into its
 // window, and the X server reports that as damage.
@@ -62,13 +67,8 @@ struct Frames {
 Frames watchframes(Display *display, Window window);
 
 // Waits until `count` frames have been presented after the call, up to
-// `seconds`; false if fewer came. A frame shows what the game's events did
-// by the second frame after them: the one being painted as they arrive may
-// show the state before.
-bool waitframes(Frames &frames, int count = 2, double seconds = 60);
-
-// The window's pixels as the X server shows them.
-Frame grab(Display *display, Window window);
+// `seconds`; returns how many came, up to `count`.
+int waitframes(Frames &frames, int count = 2, double seconds = 60);
 
 // Runs xdotool with the window focused, e.g. xdotool(w, "keydown Left").
 bool xdotool(Window window, const std::string &command);

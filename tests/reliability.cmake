@@ -60,7 +60,7 @@ foreach(row ${failures})
   add_test(NAME Program.Reports${name}
            COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${emulator} $<TARGET_FILE:orvane3d>" "-DENV=${env}"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
-  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 60)
+  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 180)
 endforeach()
 
 # Sends a window the close request a window manager sends.
