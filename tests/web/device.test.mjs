@@ -72,9 +72,11 @@ describe('the web release on every device', () => {
     const yellow = findColour(f, YELLOW);
     return { count: yellow.count, ahead: yellow.y < ship.top };
   }
-  async function fieldY(page) {
+  // The field's middle and near edge, in the game's 512 pixels.
+  async function field(page) {
     const f = await frame(page);
-    return (findColour(f, RED).y * 512) / f.height;
+    const red = findColour(f, RED);
+    return { count: red.count, y: (red.y * 512) / f.height, bottom: (red.bottom * 512) / f.height };
   }
 
   // The middle of a control, found by its accessible name.
@@ -109,11 +111,18 @@ describe('the web release on every device', () => {
     waitFor(`${name} ${down ? 'held' : 'let go'}`,
             () => page.evaluate((n) => document.querySelector(`[aria-label="${n}"]`).classList.contains('held'), name),
             (is) => is === down);
-  // Waits until the field's middle has fallen more than by (in the game's
-  // 512 pixels) below y, or, with by negative, come back above y + by.
-  const fieldPast = (page, y, by, because) =>
-    waitFor(`the field's middle ${by > 0 ? 'below' : 'above'} y ${(y + by).toFixed(1)}, ${because}`,
-            () => fieldY(page), (now) => (by > 0 ? now > y + by : now < y + by));
+  // Lays the field out afresh by restart() once it has fallen behind, and
+  // resolves to the field as first seen after it; seen the same way twice,
+  // the two compare however slow the looks are. The near edge tells the
+  // restart: culling the nearest cubes never lifts it far.
+  async function restarted(page, restart, because) {
+    const y = (await field(page)).y;
+    const fallen = await waitFor(`the field's middle below y ${(y + 50).toFixed(1)}, or the field gone`,
+                                 () => field(page), (now) => now.y > y + 50 || now.count === 0);
+    await restart();
+    return waitFor(`the field back, its near edge above y ${(fallen.bottom - 40).toFixed(1)}, ${because}`,
+                   () => field(page), (now) => now.count > 0 && (fallen.count === 0 || now.bottom < fallen.bottom - 40));
+  }
 
   describe('the page fits', () => {
     for (const device of DEVICES)
@@ -250,15 +259,8 @@ describe('the web release on every device', () => {
       const { page, cdp } = await start(PHONE);
       const restart = await centre(page, 'Restart');
       const press = () => touch(cdp, 'touchStart', [restart]).then(() => touch(cdp, 'touchEnd', []));
-      // Where Restart lays the field out, as first seen after it; seen the
-      // same way the second time, the two compare however slow the looks are.
-      const restarted = async () => {
-        const fallen = await fieldPast(page, await fieldY(page), 50, 'the field falling behind');
-        await press();
-        return fieldPast(page, fallen, -40, 'after Restart');
-      };
-      const fresh = await restarted();
-      const again = await restarted();
+      const fresh = (await restarted(page, press, 'after Restart')).y;
+      const again = (await restarted(page, press, 'after Restart')).y;
       assert.ok(Math.abs(again - fresh) <= 20, `field back at ${again}, was ${fresh}`);
       await page.close();
     });
@@ -327,17 +329,14 @@ describe('the web release on every device', () => {
       await shotsAhead(page, "the pad's A held");
       await page.evaluate(() => padButton(0, false));
 
-      // Start held until the page has read it, as a player's press lasts
-      // some frames; the field as first seen after it, twice over.
-      const restarted = async () => {
-        const fallen = await fieldPast(page, await fieldY(page), 50, 'the field falling behind');
+      // Start held until the page has read it, as a player's press lasts some frames.
+      const start = async () => {
         await page.evaluate(() => padButton(9, true));
         await held(page, 'Restart');
         await page.evaluate(() => padButton(9, false));
-        return fieldPast(page, fallen, -40, "after the pad's Start");
       };
-      const fresh = await restarted();
-      const again = await restarted();
+      const fresh = (await restarted(page, start, "after the pad's Start")).y;
+      const again = (await restarted(page, start, "after the pad's Start")).y;
       assert.ok(Math.abs(again - fresh) <= 20, `Start: field back at ${again}, was ${fresh}`);
 
       // Unplugged with Right held: Right goes up.

@@ -147,13 +147,14 @@ describe('the browser build', () => {
     test('the field falls behind and is culled; R brings it back', async () => {
       const { page } = await start();
       const first = await field(page);
-      const fallen = await waitFor(`the field's middle below y ${first.y + 60}`, () => field(page),
-                                   (f) => f.y - first.y > 60);
+      const fallen = await waitFor(`the field's middle below y ${first.y + 60}, or the field gone`, () => field(page),
+                                   (f) => f.y - first.y > 60 || f.count === 0);
       // Where R lays the field out, as first seen after R; seen the same
       // way the second time, the two compare however slow the looks are.
+      // The near edge tells R: culling the nearest cubes never lifts it far.
       await page.keyboard.press('KeyR');
-      const fresh = await waitFor(`the field back above y ${fallen.y - 40} after R`, () => field(page),
-                                  (f) => fallen.y - f.y > 40);
+      const fresh = await waitFor(`the field's near edge back above y ${fallen.bottom - 40} after R`, () => field(page),
+                                  (f) => f.count > 0 && (fallen.count === 0 || fallen.bottom - f.bottom > 40));
       // The last cube is 23.5 ahead of the ship's start at 2 units a second.
       await waitFor('the field out of the view', () => field(page), (f) => f.count === 0);
       await page.keyboard.press('KeyR');
