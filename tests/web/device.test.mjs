@@ -91,7 +91,8 @@ describe('the web release on every device', () => {
 
   // How far the ship goes in 24 ticks (0.4 s of the game) with nothing more
   // done, once the ticks that may still see an earlier key are over. Ticks
-  // rather than wall time: a loaded machine may run none in a while.
+  // rather than wall time: a loaded machine may run none in a while. A ship
+  // at the side cannot show it; the page letting the key go is awaited too.
   async function drift(page) {
     await ticksPass(page, 2);
     const a = await shipX(page);
@@ -193,6 +194,7 @@ describe('the web release on every device', () => {
       await touch(cdp, 'touchStart', [right]);
       await shipPast(page, x0, 25, 'a finger on Right');
       await touch(cdp, 'touchEnd', []);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'stops when the finger lifts');
 
       const x1 = await shipX(page);
@@ -200,6 +202,8 @@ describe('the web release on every device', () => {
       await shotsAhead(page, 'a finger on Fire');
       await shipPast(page, x1, -25, 'a finger on Left');
       await touch(cdp, 'touchEnd', []);
+      await held(page, 'Left', false);
+      await held(page, 'Fire', false);
       assert.ok((await drift(page)) < 2, 'both fingers let go');
       assert.deepEqual(errors, []);
       await page.close();
@@ -230,12 +234,14 @@ describe('the web release on every device', () => {
 
       await touch(cdp, 'touchStart', [right]);
       await touch(cdp, 'touchMove', [canvasMiddle]);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a finger slid off Right onto the canvas lets it go');
       await touch(cdp, 'touchEnd', []);
 
       await touch(cdp, 'touchStart', [right]);
       await held(page, 'Right');
       await touch(cdp, 'touchCancel', []);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a cancelled touch lets Right go');
 
       await touch(cdp, 'touchStart', [left, { x: 5, y: 5 }, canvasMiddle]);
@@ -243,12 +249,14 @@ describe('the web release on every device', () => {
       await touch(cdp, 'touchEnd', [right, { x: 5, y: 5 }]);
       await touch(cdp, 'touchEnd', [right]);
       await touch(cdp, 'touchEnd', []);
+      for (const name of ['Left', 'Right']) await held(page, name, false);
       assert.ok((await drift(page)) < 2, 'three fingers, two off the controls, all lifted');
 
       // Back from hiding, the finger still down, the ship does not move.
       await touch(cdp, 'touchStart', [right]);
       await held(page, 'Right');
       await hide(page);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a hidden page lets Right go');
       await touch(cdp, 'touchEnd', []);
       assert.deepEqual(errors, []);
@@ -330,13 +338,13 @@ describe('the web release on every device', () => {
       await page.evaluate(() => padButton(0, false));
 
       // Start held until the page has read it, as a player's press lasts some frames.
-      const start = async () => {
+      const pressStart = async () => {
         await page.evaluate(() => padButton(9, true));
         await held(page, 'Restart');
         await page.evaluate(() => padButton(9, false));
       };
-      const fresh = (await restarted(page, start, "after the pad's Start")).y;
-      const again = (await restarted(page, start, "after the pad's Start")).y;
+      const fresh = (await restarted(page, pressStart, "after the pad's Start")).y;
+      const again = (await restarted(page, pressStart, "after the pad's Start")).y;
       assert.ok(Math.abs(again - fresh) <= 20, `Start: field back at ${again}, was ${fresh}`);
 
       // Unplugged with Right held: Right goes up.
