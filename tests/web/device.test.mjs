@@ -496,8 +496,12 @@ describe('the web release on every device', () => {
         if (worker) await new Promise((done) => worker.addEventListener('statechange', () => worker.state !== 'installing' && done()));
       });
       await page.close();
+      // Looked at from a page of the site that no worker controls: a page the
+      // old worker served would keep the new one waiting while it is open.
       const look = await context.newPage();
+      await look.setBypassServiceWorker(true);
       await look.goto(`${own.url}manifest.webmanifest`);
+      assert.equal(await look.evaluate(() => navigator.serviceWorker.controller), null);
       await waitFor(`the caches to be ${release}'s alone`, () => look.evaluate(() => caches.keys()),
                     (names) => names.length === 1 && names[0] === release);
       await look.close();
