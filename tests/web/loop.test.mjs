@@ -25,9 +25,10 @@ before(() => {
   rmSync(controlsFile, { force: true });
 });
 
-// Runs the loop on the page; resolves to its figures, the browser's version
-// and the page's script time (JavaScript and WebAssembly, from the browser's
-// own counters) over the run.
+// Runs the loop on the page, during() once it has loaded and afterLoop() once
+// it is done; resolves to its figures, the machine's load and the page's
+// script time (JavaScript and WebAssembly, from the browser's own counters)
+// over the run.
 async function runLoop(browser, url, { viewport, beforeLoad, during, afterLoop } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
@@ -45,10 +46,10 @@ async function runLoop(browser, url, { viewport, beforeLoad, during, afterLoop }
   const script = (await scriptSeconds()) - start;
   const load = machineLoad();
   const { padPolls, padPollMs } = await page.evaluate(() => ({ padPolls: window.padPolls, padPollMs: window.padPollMs }));
-  const after = await afterLoop?.(page);
+  await afterLoop?.(page);
   await page.close();
   return { line, figures: Object.fromEntries(line.split(' ').map((kv) => kv.split('='))), script, load, padPolls,
-           padPollMs, after };
+           padPollMs };
 }
 
 // What else the machine had to do as the loop ran: the cores this process may
@@ -135,10 +136,10 @@ test('with the touch controls shown, a finger held and a pad read every frame, s
       afterLoop: async (page) => {
         const reads = await page.evaluate(() => window.padPolls);
         await page.evaluate(() => padButton(0, true));
-        return waitFor(`Fire held by the pad's A after the loop, the pad read past its ${reads} reads then`,
-                       () => page.evaluate(() => ({
-                         padPolls, fire: document.querySelector('[aria-label="Fire"]').classList.contains('held'),
-                       })), (seen) => seen.fire && seen.padPolls > reads);
+        await waitFor(`Fire held by the pad's A after the loop, the pad read past its ${reads} reads then`,
+                      () => page.evaluate(() => ({
+                        padPolls, fire: document.querySelector('[aria-label="Fire"]').classList.contains('held'),
+                      })), (seen) => seen.fire && seen.padPolls > reads);
       },
     });
     recordWork('phone_controls_shown_finger_held_pad_polled', run);
