@@ -20,6 +20,10 @@ def section(results: Path, native_loop: dict, native_paint_ns: float) -> str:
     gaps = lambda l: ", ".join(f"{float(l[k]):.2f}" for k in
                                ("gap_min_ms", "gap_p01_ms", "gap_p50_ms", "gap_p99_ms", "gap_max_ms"))
 
+    # web.txt from before the run recorded its machine's load has none to show.
+    load = (f"The run had {web['cores']} of the machine's {web['machine_cores']} cores, at a load average of "
+            f"{web['load1']} {web['load5']} {web['load15']} at its end.\n" if "load1" in web else "")
+
     def kib(s):
         return f"{int(s['bytes']) / 1024:,.0f} KiB ({int(s['gzip']) / 1024:,.0f} KiB gzip)"
 
@@ -39,6 +43,8 @@ included, comes from `performance.now()`, which headless Chromium rounds to
 0.1 ms. CPU times are not available to the page. A tick's work in the page is
 the emulation turning the frame into WebGL calls; Chromium draws them in its
 GPU process, outside that time, where the desktop figure includes Mesa's drawing.
+{load}The paints and the intervals depend on the machine and its load; `scripts/test-web`
+checks only the 600 ticks.
 
 | figure | browser | desktop (above) |
 |---|---|---|

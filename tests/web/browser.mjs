@@ -73,6 +73,7 @@ export function serve(dir) {
 export async function open(browser, url, viewport) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(countPaints);
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => consoleLines.push({ type: 'pageerror', text: String(error) }));
@@ -81,6 +82,47 @@ export async function open(browser, url, viewport) {
 }
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Looks again and again until done(what it saw) holds, and resolves to that
+// sight. Gives up after timeout ms, saying what it awaited, how long it waited
+// and what it saw last.
+export async function waitFor(what, look, done, { timeout = 60000, every = 50 } = {}) {
+  const start = Date.now();
+  for (;;) {
+    const seen = await look();
+    if (done(seen)) return seen;
+    const waited = Date.now() - start;
+    if (waited >= timeout)
+      throw new Error(`waited ${(waited / 1000).toFixed(1)} s for ${what}; last saw ${JSON.stringify(seen)}`);
+    await pause(every);
+  }
+}
+
+// Counts the game's paints in window.paints: its glClear, once in each tick
+// that is painted. Runs before the page's own scripts.
+export function countPaints() {
+  window.paints = 0;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const context = getContext.apply(this, args);
+    if (context && !Object.hasOwn(context, 'clear')) {
+      const clear = context.clear;
+      context.clear = function (mask) {
+        window.paints++;
+        return clear.call(this, mask);
+      };
+    }
+    return context;
+  };
+}
+
+// Waits until the game has painted n more ticks, whatever the wall time that
+// takes: a look after it shows the rules of n ticks more than a look before.
+export async function ticksPass(page, n) {
+  const from = await page.evaluate(() => window.paints);
+  await waitFor(`${n} more painted ticks of the game after its ${from}th`, () => page.evaluate(() => window.paints),
+                (paints) => paints >= from + n);
+}
 
 // The canvas as the browser showed it: w, h and RGBA rows, top row first.
 export async function frame(page) {

@@ -11,7 +11,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
-import { GREEN, RED, YELLOW, findColour, frame, launch, pause, root, scriptPads, serve } from './browser.mjs';
+import {
+  GREEN, RED, YELLOW, countPaints, findColour, frame, launch, pause, root, scriptPads, serve, ticksPass, waitFor,
+} from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const version = execFileSync(join(root, 'scripts/version'), { encoding: 'utf8' }).trim();
@@ -49,16 +51,15 @@ describe('the web release on every device', () => {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     page.on('pageerror', (e) => errors.push(String(e)));
     await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(countPaints);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(url, { waitUntil: 'load' });
     await waitForShip(page);
     const cdp = await page.createCDPSession();
     return { page, cdp, errors };
   }
-  async function waitForShip(page) {
-    for (let i = 0; i < 200 && findColour(await frame(page), GREEN).count === 0; i++) await pause(50);
-    await pause(300);
-  }
+  const waitForShip = (page) =>
+    waitFor('the ship in the frame', async () => findColour(await frame(page), GREEN).count, (count) => count > 0);
 
   // The ship's middle in the game's 512 pixels, however large the canvas shows.
   async function shipX(page) {
@@ -71,9 +72,11 @@ describe('the web release on every device', () => {
     const yellow = findColour(f, YELLOW);
     return { count: yellow.count, ahead: yellow.y < ship.top };
   }
-  async function fieldY(page) {
+  // The field's middle and near edge, in the game's 512 pixels.
+  async function field(page) {
     const f = await frame(page);
-    return (findColour(f, RED).y * 512) / f.height;
+    const red = findColour(f, RED);
+    return { count: red.count, y: (red.y * 512) / f.height, bottom: (red.bottom * 512) / f.height };
   }
 
   // The middle of a control, found by its accessible name.
@@ -86,11 +89,40 @@ describe('the web release on every device', () => {
   const touch = (cdp, type, points) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, i) => ({ id: i + 1, ...p })) });
 
-  // How far the ship goes in a while with nothing more done.
-  async function drift(page, ms = 400) {
+  // How far the ship goes in 24 ticks (0.4 s of the game) with nothing more
+  // done, once the ticks that may still see an earlier key are over. Ticks
+  // rather than wall time: a loaded machine may run none in a while. A ship
+  // at the side cannot show it; the page letting the key go is awaited too.
+  async function drift(page) {
+    await ticksPass(page, 2);
     const a = await shipX(page);
-    await pause(ms);
+    await ticksPass(page, 24);
     return Math.abs((await shipX(page)) - a);
+  }
+  // Waits until the ship has gone more than by pixels (to the right; to the
+  // left when negative) from x, and resolves to where it is.
+  const shipPast = (page, x, by, because) =>
+    waitFor(`the ship ${by > 0 ? 'right' : 'left'} of x ${(x + by).toFixed(1)}, ${because}`, () => shipX(page),
+            (now) => (by > 0 ? now > x + by : now < x + by));
+  const shotsAhead = (page, because) =>
+    waitFor(`over 20 yellow pixels ahead of the ship, ${because}`, () => shots(page), (s) => s.count > 20 && s.ahead);
+  // Waits until the page holds a control's key down (the control shows it
+  // held), or lets it go.
+  const held = (page, name, down = true) =>
+    waitFor(`${name} ${down ? 'held' : 'let go'}`,
+            () => page.evaluate((n) => document.querySelector(`[aria-label="${n}"]`).classList.contains('held'), name),
+            (is) => is === down);
+  // Lays the field out afresh by restart() once it has fallen behind, and
+  // resolves to the field as first seen after it; seen the same way twice,
+  // the two compare however slow the looks are. The near edge tells the
+  // restart: culling the nearest cubes never lifts it far.
+  async function restarted(page, restart, because) {
+    const y = (await field(page)).y;
+    const fallen = await waitFor(`the field's middle below y ${(y + 50).toFixed(1)}, or the field gone`,
+                                 () => field(page), (now) => now.y > y + 50 || now.count === 0);
+    await restart();
+    return waitFor(`the field back, its near edge above y ${(fallen.bottom - 40).toFixed(1)}, ${because}`,
+                   () => field(page), (now) => now.count > 0 && (fallen.count === 0 || now.bottom < fallen.bottom - 40));
   }
 
   describe('the page fits', () => {
@@ -160,21 +192,18 @@ describe('the web release on every device', () => {
       const [left, right, fire] = await Promise.all(['Left', 'Right', 'Fire'].map((n) => centre(page, n)));
       const x0 = await shipX(page);
       await touch(cdp, 'touchStart', [right]);
-      await pause(500);
+      await shipPast(page, x0, 25, 'a finger on Right');
       await touch(cdp, 'touchEnd', []);
-      await pause(100);
-      const x1 = await shipX(page);
-      assert.ok(x1 - x0 > 25, `right by ${x1 - x0}`);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'stops when the finger lifts');
 
+      const x1 = await shipX(page);
       await touch(cdp, 'touchStart', [left, fire]);
-      await pause(600);
-      const fired = await shots(page);
+      await shotsAhead(page, 'a finger on Fire');
+      await shipPast(page, x1, -25, 'a finger on Left');
       await touch(cdp, 'touchEnd', []);
-      await pause(100);
-      const x2 = await shipX(page);
-      assert.ok(x2 - x1 < -25, `left by ${x2 - x1}`);
-      assert.ok(fired.count > 20 && fired.ahead, `${fired.count} yellow pixels ahead`);
+      await held(page, 'Left', false);
+      await held(page, 'Fire', false);
       assert.ok((await drift(page)) < 2, 'both fingers let go');
       assert.deepEqual(errors, []);
       await page.close();
@@ -185,15 +214,11 @@ describe('the web release on every device', () => {
       const [left, right] = await Promise.all(['Left', 'Right'].map((n) => centre(page, n)));
       const x0 = await shipX(page);
       await touch(cdp, 'touchStart', [left]);
-      await pause(500);
-      const x1 = await shipX(page);
+      const x1 = await shipPast(page, x0, -20, 'a finger on Left');
       for (let i = 1; i <= 4; i++)
         await touch(cdp, 'touchMove', [{ x: left.x + ((right.x - left.x) * i) / 4, y: left.y }]);
-      await pause(900);
-      const x2 = await shipX(page);
+      await shipPast(page, x1, 20, 'the finger slid onto Right');
       await touch(cdp, 'touchEnd', []);
-      assert.ok(x1 - x0 < -20, `left by ${x1 - x0}`);
-      assert.ok(x2 - x1 > 20, `then right by ${x2 - x1}`);
       await page.close();
     });
 
@@ -209,14 +234,14 @@ describe('the web release on every device', () => {
 
       await touch(cdp, 'touchStart', [right]);
       await touch(cdp, 'touchMove', [canvasMiddle]);
-      await pause(100);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a finger slid off Right onto the canvas lets it go');
       await touch(cdp, 'touchEnd', []);
 
       await touch(cdp, 'touchStart', [right]);
-      await pause(200);
+      await held(page, 'Right');
       await touch(cdp, 'touchCancel', []);
-      await pause(100);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a cancelled touch lets Right go');
 
       await touch(cdp, 'touchStart', [left, { x: 5, y: 5 }, canvasMiddle]);
@@ -224,13 +249,14 @@ describe('the web release on every device', () => {
       await touch(cdp, 'touchEnd', [right, { x: 5, y: 5 }]);
       await touch(cdp, 'touchEnd', [right]);
       await touch(cdp, 'touchEnd', []);
-      await pause(100);
+      for (const name of ['Left', 'Right']) await held(page, name, false);
       assert.ok((await drift(page)) < 2, 'three fingers, two off the controls, all lifted');
 
       // Back from hiding, the finger still down, the ship does not move.
       await touch(cdp, 'touchStart', [right]);
-      await pause(200);
+      await held(page, 'Right');
       await hide(page);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'a hidden page lets Right go');
       await touch(cdp, 'touchEnd', []);
       assert.deepEqual(errors, []);
@@ -241,14 +267,8 @@ describe('the web release on every device', () => {
       const { page, cdp } = await start(PHONE);
       const restart = await centre(page, 'Restart');
       const press = () => touch(cdp, 'touchStart', [restart]).then(() => touch(cdp, 'touchEnd', []));
-      await press();
-      const fresh = await fieldY(page);
-      await pause(2000);
-      const later = await fieldY(page);
-      await press();
-      await pause(100);
-      const again = await fieldY(page);
-      assert.ok(later - fresh > 50, `field moved ${later - fresh} down`);
+      const fresh = (await restarted(page, press, 'after Restart')).y;
+      const again = (await restarted(page, press, 'after Restart')).y;
       assert.ok(Math.abs(again - fresh) <= 20, `field back at ${again}, was ${fresh}`);
       await page.close();
     });
@@ -264,7 +284,8 @@ describe('the web release on every device', () => {
           await pause(16);
         }
         await touch(cdp, 'touchEnd', []);
-        await pause(300);
+        // A scroll would have begun within the frames the game paints meanwhile.
+        await ticksPass(page, 20);
         return page.evaluate(() => scrollY);
       };
       await page.evaluate(() => {
@@ -275,7 +296,8 @@ describe('the web release on every device', () => {
       assert.equal(await drag(fire), 0, 'a drag up from Fire scrolls nothing');
       // The same drag on the page's edge beneath the game does scroll it.
       const edge = { x: fire.x, y: (await page.evaluate(() => innerHeight)) - 2 };
-      assert.ok((await drag(edge)) > 0, 'a drag on the page itself scrolls it');
+      await drag(edge);
+      await waitFor('the page scrolled by a drag on its edge', () => page.evaluate(() => scrollY), (y) => y > 0);
       await page.evaluate(() => scrollTo(0, 0));
 
       await page.mouse.click(fire.x, fire.y, { button: 'right' });
@@ -298,54 +320,45 @@ describe('the web release on every device', () => {
       await page.evaluate(() => plugPad());
       const x0 = await shipX(page);
       await page.evaluate(() => padButton(15, true));
-      await pause(500);
+      await shipPast(page, x0, 25, "the pad's d-pad right held");
       await page.evaluate(() => padButton(15, false));
-      await pause(100);
-      const x1 = await shipX(page);
-      assert.ok(x1 - x0 > 25, `d-pad right by ${x1 - x0}`);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'the d-pad let go');
       assert.ok(!(await controlsShown()), 'the controls give way to the pad');
 
       await page.evaluate(() => padAxis(-0.3));
-      assert.ok((await drift(page, 300)) < 2, 'the stick inside its dead zone does nothing');
+      assert.ok((await drift(page)) < 2, 'the stick inside its dead zone does nothing');
+      const x1 = await shipX(page);
       await page.evaluate(() => padAxis(-0.9));
-      await pause(500);
+      await shipPast(page, x1, -25, "the pad's stick held left");
       await page.evaluate(() => padAxis(0));
-      await pause(100);
-      const x2 = await shipX(page);
-      assert.ok(x2 - x1 < -25, `stick left by ${x2 - x1}`);
 
       await page.evaluate(() => padButton(0, true));
-      await pause(500);
-      const fired = await shots(page);
+      await shotsAhead(page, "the pad's A held");
       await page.evaluate(() => padButton(0, false));
-      assert.ok(fired.count > 20 && fired.ahead, `${fired.count} yellow pixels ahead`);
 
-      await page.evaluate(() => padButton(9, true));
-      await pause(100);
-      await page.evaluate(() => padButton(9, false));
-      const fresh = await fieldY(page);
-      await pause(2000);
-      const later = await fieldY(page);
-      await page.evaluate(() => padButton(9, true));
-      await pause(100);
-      await page.evaluate(() => padButton(9, false));
-      await pause(100);
-      const again = await fieldY(page);
-      assert.ok(later - fresh > 50 && Math.abs(again - fresh) <= 20, `Start: field at ${fresh}, ${later}, ${again}`);
+      // Start held until the page has read it, as a player's press lasts some frames.
+      const pressStart = async () => {
+        await page.evaluate(() => padButton(9, true));
+        await held(page, 'Restart');
+        await page.evaluate(() => padButton(9, false));
+      };
+      const fresh = (await restarted(page, pressStart, "after the pad's Start")).y;
+      const again = (await restarted(page, pressStart, "after the pad's Start")).y;
+      assert.ok(Math.abs(again - fresh) <= 20, `Start: field back at ${again}, was ${fresh}`);
 
       // Unplugged with Right held: Right goes up.
       await page.evaluate(() => padButton(15, true));
-      await pause(200);
+      await held(page, 'Right');
       await page.evaluate(() => (scriptedPads[0] = null));
-      await pause(100);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'an unplugged pad lets go');
 
       // A pad without the standard mapping: its Start is not known, its first axis steers.
       await page.evaluate(() => { plugPad(''); padButton(9, true); padAxis(0.9); });
-      await pause(400);
+      await held(page, 'Right');
       await page.evaluate(() => padAxis(0));
-      await pause(100);
+      await held(page, 'Right', false);
       assert.ok((await drift(page)) < 2, 'the unmapped pad lets go');
 
       await touch(cdp, 'touchStart', [{ x: 5, y: 5 }]);
@@ -393,14 +406,16 @@ describe('the web release on every device', () => {
   test('a full-screen button shows the game area on the whole screen', async () => {
     const { page } = await start(PHONE);
     await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'game', { timeout: 5000 });
+    await waitFor('the game area full screen', () => page.evaluate(() => document.fullscreenElement?.id ?? null),
+                  (id) => id === 'game');
     const inFull = await page.evaluate(() => {
       const c = canvas.getBoundingClientRect();
       return { buffer: [canvas.width, canvas.height], fits: c.bottom <= innerHeight && c.right <= innerWidth };
     });
     assert.deepEqual(inFull, { buffer: [512, 512], fits: true });
     await page.click('#fullscreen');
-    await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
+    await waitFor('the page out of full screen', () => page.evaluate(() => document.fullscreenElement?.id ?? null),
+                  (id) => id === null);
     await page.close();
   });
 
@@ -413,16 +428,14 @@ describe('the web release on every device', () => {
                    { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: -1 });
     await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     const lines = new Set();
-    for (let i = 0; i < 400; i++) {
+    await waitFor('the loading line to go', async () => {
       const line = await page.evaluate(() => (loading.hidden ? null : loading.textContent));
-      if (line === null) break;
-      lines.add(line);
-      await pause(25);
-    }
+      if (line !== null) lines.add(line);
+      return line;
+    }, (line) => line === null, { every: 25 });
     const percents = [...lines].map((l) => l.match(/^Loading Orvane 3D… (\d+)%$/)?.[1]).filter(Boolean).map(Number);
     assert.ok(percents.length >= 3, `progress shown: ${[...lines]}`);
     assert.ok(percents.some((p) => p > 0 && p < 100), `in between: ${percents}`);
-    assert.ok(await page.evaluate(() => loading.hidden), 'the line goes');
     assert.ok(findColour(await frame(page), GREEN).count > 0, 'with the game on');
     await context.close();
   });
@@ -471,8 +484,9 @@ describe('the web release on every device', () => {
     const own = await serve(dir);
     const context = browser.defaultBrowserContext();
     // Opens the game, waits until the release the page found is kept, and
-    // closes it again: the caches there are once the page has gone.
-    const visit = async () => {
+    // closes it again; resolves once the caches are those of the release
+    // given: an older release's goes when the new one's worker takes over.
+    const visit = async (release) => {
       const page = await context.newPage();
       await page.goto(own.url, { waitUntil: 'load' });
       await page.evaluate(async () => {
@@ -482,18 +496,21 @@ describe('the web release on every device', () => {
         if (worker) await new Promise((done) => worker.addEventListener('statechange', () => worker.state !== 'installing' && done()));
       });
       await page.close();
+      // Looked at from a page of the site that no worker controls: a page the
+      // old worker served would keep the new one waiting while it is open.
       const look = await context.newPage();
+      await look.setBypassServiceWorker(true);
       await look.goto(`${own.url}manifest.webmanifest`);
-      await look.waitForFunction(async () => (await caches.keys()).length === 1, { timeout: 5000 }).catch(() => {});
-      const names = await look.evaluate(() => caches.keys());
+      assert.equal(await look.evaluate(() => navigator.serviceWorker.controller), null);
+      await waitFor(`the caches to be ${release}'s alone`, () => look.evaluate(() => caches.keys()),
+                    (names) => names.length === 1 && names[0] === release);
       await look.close();
-      return names;
     };
     try {
-      assert.deepEqual(await visit(), [`orvane3d-${version}`]);
+      await visit(`orvane3d-${version}`);
       const worker = join(dir, 'sw.js');
       writeFileSync(worker, readFileSync(worker, 'utf8').replace(`orvane3d-${version}`, `orvane3d-${version}.1`));
-      assert.deepEqual(await visit(), [`orvane3d-${version}.1`]);
+      await visit(`orvane3d-${version}.1`);
     } finally {
       own.stop();
       rmSync(dir, { recursive: true, force: true });
@@ -527,10 +544,9 @@ async function readSite() {
 async function hide(page) {
   const other = await page.browserContext().newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.hidden, { timeout: 5000 });
-  await pause(100);
+  const hidden = () => page.evaluate(() => document.hidden);
+  await waitFor('the page hidden behind another', hidden, (is) => is);
   await page.bringToFront();
   await other.close();
-  await page.waitForFunction(() => !document.hidden, { timeout: 5000 });
-  await pause(300); // the game catches up with the time it was hidden
+  await waitFor('the page shown again', hidden, (is) => !is);
 }

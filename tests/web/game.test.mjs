@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
-  BANNER, GREEN, RED, YELLOW, findColour, frame, launch, open, pause, project, root, serve,
+  BANNER, GREEN, RED, YELLOW, findColour, frame, launch, open, pause, project, root, serve, ticksPass, waitFor,
 } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
@@ -33,18 +33,12 @@ describe('the browser build', () => {
   // Opens the game and waits until its frames show the ship.
   async function start() {
     const game = await open(browser, server.url, WINDOW);
-    for (let i = 0; i < 100 && findColour(await frame(game.page), GREEN).count === 0; i++)
-      await pause(50);
-    await pause(300);
+    await waitFor('the ship in the frame', () => ship(game.page), (s) => s.count > 0);
     return game;
   }
 
-  async function hold(page, key, ms) {
-    await page.keyboard.down(key);
-    await pause(ms);
-    await page.keyboard.up(key);
-    await pause(100);
-  }
+  const ship = async (page) => findColour(await frame(page), GREEN);
+  const field = async (page) => findColour(await frame(page), RED);
 
   describe('the page', () => {
     test('is titled, shows the canvas with the keyboard, the keys and the two lines', async () => {
@@ -70,8 +64,13 @@ describe('the browser build', () => {
     test('arrows and space do not scroll it', async () => {
       const { page } = await start();
       await page.setViewport({ width: 600, height: 300 }); // shorter than the page
-      for (const key of ['ArrowDown', 'Space', 'ArrowRight', 'ArrowLeft'])
-        await hold(page, key, 150);
+      for (const key of ['ArrowDown', 'Space', 'ArrowRight', 'ArrowLeft']) {
+        await page.keyboard.down(key);
+        await pause(150);
+        await page.keyboard.up(key);
+      }
+      // A scroll would have begun within the frames the game paints meanwhile.
+      await ticksPass(page, 10);
       assert.equal(await page.evaluate(() => window.scrollY), 0);
       await page.close();
     });
@@ -116,53 +115,50 @@ describe('the browser build', () => {
 
     test('holding Right then Left moves the ship each way', async () => {
       const { page } = await start();
-      const before = findColour(await frame(page), GREEN);
-      await hold(page, 'ArrowRight', 500);
-      const right = findColour(await frame(page), GREEN);
-      await hold(page, 'ArrowLeft', 500);
-      const back = findColour(await frame(page), GREEN);
-      assert.ok(right.x - before.x > 25, `right by ${right.x - before.x}`);
-      assert.ok(back.x - right.x < -25, `left by ${back.x - right.x}`);
-      assert.ok(Math.abs(right.y - before.y) <= 2);
+      const before = await ship(page);
+      await page.keyboard.down('ArrowRight');
+      const right = await waitFor(`the ship right of x ${before.x + 25}, Right held`, () => ship(page),
+                                  (s) => s.x - before.x > 25);
+      await page.keyboard.up('ArrowRight');
+      await page.keyboard.down('ArrowLeft');
+      await waitFor(`the ship left of x ${right.x - 25}, Left held`, () => ship(page), (s) => right.x - s.x > 25);
+      await page.keyboard.up('ArrowLeft');
+      assert.ok(Math.abs(right.y - before.y) <= 2, `ship at y ${right.y}, was ${before.y}`);
       await page.close();
     });
 
     test('holding space puts yellow shots ahead of the ship; the page is photographed', async () => {
       const { page } = await start();
+      // For the photograph, the ship to one side with its shots ahead of it.
       await page.keyboard.down('Space');
       await page.keyboard.down('ArrowRight');
-      await pause(700);
+      await waitFor(`the ship right of x ${shipAt.x + 25}, Right held`, () => ship(page), (s) => s.x - shipAt.x > 25);
       await page.keyboard.up('ArrowRight');
-      await pause(400);
-      const shots = findColour(await frame(page), YELLOW);
+      await waitFor('over 20 yellow pixels ahead of the ship, Space held', async () => {
+        const f = await frame(page);
+        return { shots: findColour(f, YELLOW), ship: findColour(f, GREEN) };
+      }, ({ shots, ship }) => shots.count > 20 && shots.y < ship.top);
       mkdirSync(results, { recursive: true });
       await page.screenshot({ path: join(results, 'web-page.png'), clip: await pageBox(page) });
       await page.keyboard.up('Space');
-      assert.ok(shots.count > 20, `${shots.count} yellow pixels`);
-      assert.ok(shots.y < shipAt.y, 'ahead of the ship');
       await page.close();
     });
 
     test('the field falls behind and is culled; R brings it back', async () => {
       const { page } = await start();
-      // A field laid out a known moment ago: the first frame read back can
-      // come a second after the game started on a busy machine.
+      const first = await field(page);
+      const fallen = await waitFor(`the field's middle below y ${first.y + 60}, or the field gone`, () => field(page),
+                                   (f) => f.y - first.y > 60 || f.count === 0);
+      // Where R lays the field out, as first seen after R; seen the same
+      // way the second time, the two compare however slow the looks are.
+      // The near edge tells R: culling the nearest cubes never lifts it far.
       await page.keyboard.press('KeyR');
-      await pause(100);
-      const fresh = findColour(await frame(page), RED);
-      await pause(2000);
-      const later = findColour(await frame(page), RED);
-      assert.ok(later.y - fresh.y > 60, `field moved ${later.y - fresh.y} down`);
+      const fresh = await waitFor(`the field's near edge back above y ${fallen.bottom - 40} after R`, () => field(page),
+                                  (f) => f.count > 0 && (fallen.count === 0 || fallen.bottom - f.bottom > 40));
       // The last cube is 23.5 ahead of the ship's start at 2 units a second.
-      let gone = false;
-      for (let i = 0; i < 150 && !gone; i++) {
-        gone = findColour(await frame(page), RED).count === 0;
-        if (!gone) await pause(100);
-      }
-      assert.ok(gone, 'the field left the view');
+      await waitFor('the field out of the view', () => field(page), (f) => f.count === 0);
       await page.keyboard.press('KeyR');
-      await pause(100);
-      const again = findColour(await frame(page), RED);
+      const again = await waitFor('a field in the view after R', () => field(page), (f) => f.count > 1000);
       assert.ok(Math.abs(again.y - fresh.y) <= 20, `field back at y ${again.y}, was ${fresh.y}`);
       await page.close();
     });
@@ -171,7 +167,14 @@ describe('the browser build', () => {
     // does: the game's time runs on, and on its return it catches up.
     test('after a stall of the page the game catches up with the clock', async () => {
       const { page } = await start();
-      const at = async () => ({ t: Date.now(), y: findColour(await frame(page), RED).y });
+      // Each look is timed from before the frame is asked for to after it
+      // came, so that a slow look widens the bounds on the speeds.
+      const at = async () => {
+        const from = Date.now();
+        const y = (await field(page)).y;
+        return { from, to: Date.now(), y };
+      };
+      const speeds = (p, q) => ({ low: (q.y - p.y) / (q.to - p.from), high: (q.y - p.y) / (q.from - p.to) });
       const a = await at();
       await pause(1000);
       const b = await at();
@@ -179,12 +182,14 @@ describe('the browser build', () => {
         const start = performance.now();
         while (performance.now() - start < 1500);
       });
-      await pause(100);
+      await ticksPass(page, 2);
       const c = await at();
-      const rate = (b.y - a.y) / (b.t - a.t);
-      const caught = (c.y - b.y) / (c.t - b.t);
-      assert.ok(rate > 0.02, `field moves ${rate} px/ms`);
-      assert.ok(Math.abs(caught / rate - 1) < 0.2, `across the stall ${caught} px/ms, before ${rate}`);
+      const before = speeds(a, b);
+      const across = speeds(b, c);
+      const show = (s) => `${s.low.toFixed(4)} to ${s.high.toFixed(4)} px/ms`;
+      assert.ok(before.high > 0.02, `field moves ${show(before)}`);
+      assert.ok(across.high > 0.8 * before.low && across.low < 1.2 * before.high,
+                `across the stall ${show(across)}, before ${show(before)}`);
       await page.close();
     });
   });
@@ -194,7 +199,7 @@ describe('the browser build', () => {
       const noWebGL = await launch(['--disable-webgl', '--disable-3d-apis']);
       try {
         const { page, consoleLines } = await open(noWebGL, server.url);
-        await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+        await waitFor('the failure message shown', () => page.$eval('#failure', (e) => e.hidden), (hidden) => !hidden);
         const shown = await page.evaluate(() => ({
           failure: document.getElementById('failure').textContent,
           lines: document.getElementById('console').textContent,
