@@ -57,7 +57,8 @@ protected:
         program = launch(args);
         ASSERT_GT(program.pid, 0) << "could not start the game";
         window = findwindow(display, program, LIMIT);
-        ASSERT_NE(window, 0u) << "waited " << LIMIT << " s for a viewable window titled \"Orvane 3D\" "
+        ASSERT_NE(window, 0u) << "waited " << LIMIT
+                              << " s for a viewable window titled \"Orvane 3D\" "
                               << "of the game's process " << program.pid
                               << "; the top-level windows: " << toplevels(display);
         frames = watchframes(display, window);
@@ -65,29 +66,43 @@ protected:
         ASSERT_EQ(waitframes(frames, 2, LIMIT), 2)
             << "frames the game presented in " << LIMIT << " s";
         const double followed = project(0, -5, -10).y;
-        ASSERT_TRUE(until("the frames to follow the ship: the ship at y " + std::to_string(followed),
-                          [&](const Frame &f, std::ostream &saw) {
-                              Blob ship = findcolour(f, GREEN);
-                              saw << "the ship: " << ship;
-                              return ship.count > 0 && std::abs(ship.y - followed) < 5;
-                          }));
+        ASSERT_TRUE(
+            until("the frames to follow the ship: the ship at y " + std::to_string(followed),
+                  [&](const Frame &f, std::ostream &saw) {
+                      Blob ship = findcolour(f, GREEN);
+                      saw << "the ship: " << ship;
+                      return ship.count > 0 && std::abs(ship.y - followed) < 5;
+                  }));
     }
 
     // Looks at the window's frames, each as it is presented, until `shows`
     // holds on one; it writes what it saw of the frame to `saw`.
-    template <class Shows> ::testing::AssertionResult until(const std::string &what, Shows shows)
+    template <class Shows>
+    ::testing::AssertionResult until(const std::string &what, Shows shows)
     {
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
             std::ostringstream saw;
             if (shows(grab(display, window), saw))
                 return ::testing::AssertionSuccess();
-            double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             if (waited > LIMIT)
-                return ::testing::AssertionFailure()
-                       << "waited " << waited << " s for " << what << "; the last frame showed " << saw.str();
+                return ::testing::AssertionFailure() << "waited " << waited << " s for " << what
+                                                     << "; the last frame showed " << saw.str();
             waitframes(frames, 1, 0.1);
         }
+    }
+
+    // Looks until the ship, as the frames show it, is where `there` says.
+    template <class There>
+    ::testing::AssertionResult untilship(const std::string &what, There there)
+    {
+        return until(what, [&](const Frame &f, std::ostream &saw) {
+            Blob ship = findcolour(f, GREEN);
+            saw << "the ship: " << ship;
+            return there(ship);
+        });
     }
 
     Frame frame()
@@ -150,22 +165,14 @@ TEST_F(Game, HoldingAnArrowSteersTheShip)
     ASSERT_NO_FATAL_FAILURE(start());
     const Blob before = findcolour(frame(), GREEN);
     ASSERT_TRUE(xdotool(window, "keydown Right"));
-    EXPECT_TRUE(until("the ship 25 pixels right of x " + std::to_string(before.x),
-                      [&](const Frame &f, std::ostream &saw) {
-                          Blob ship = findcolour(f, GREEN);
-                          saw << "the ship: " << ship;
-                          return ship.x > before.x + 25;
-                      }))
+    EXPECT_TRUE(untilship("the ship 25 pixels right of x " + std::to_string(before.x),
+                          [&](const Blob &ship) { return ship.x > before.x + 25; }))
         << "Right held";
     ASSERT_TRUE(xdotool(window, "keyup Right"));
     const Blob right = findcolour(frame(), GREEN);
     ASSERT_TRUE(xdotool(window, "keydown Left"));
-    EXPECT_TRUE(until("the ship 25 pixels left of x " + std::to_string(right.x),
-                      [&](const Frame &f, std::ostream &saw) {
-                          Blob ship = findcolour(f, GREEN);
-                          saw << "the ship: " << ship;
-                          return ship.x < right.x - 25;
-                      }))
+    EXPECT_TRUE(untilship("the ship 25 pixels left of x " + std::to_string(right.x),
+                          [&](const Blob &ship) { return ship.x < right.x - 25; }))
         << "Left held";
     ASSERT_TRUE(xdotool(window, "keyup Left"));
     // The camera follows the ship up the window, not across it.
@@ -180,7 +187,8 @@ TEST_F(Game, SpaceFiresYellowBullets)
     ASSERT_NO_FATAL_FAILURE(start());
     const double shipy = project(0, -5, -10).y;
     ASSERT_TRUE(xdotool(window, "keydown space"));
-    EXPECT_TRUE(until("more than 20 yellow pixels, ahead of the ship (above y " + std::to_string(shipy) + ")",
+    EXPECT_TRUE(until("more than 20 yellow pixels, ahead of the ship (above y " +
+                          std::to_string(shipy) + ")",
                       [&](const Frame &f, std::ostream &saw) {
                           Blob shots = findcolour(f, YELLOW);
                           saw << "yellow: " << shots;
@@ -200,12 +208,8 @@ TEST_F(Game, RBringsTheFieldBack)
     ASSERT_NO_FATAL_FAILURE(start());
     const Pixel middle = project(0, -5, -10);
     ASSERT_TRUE(xdotool(window, "keydown Right"));
-    EXPECT_TRUE(until("the ship 25 pixels right of the middle, x " + std::to_string(middle.x),
-                      [&](const Frame &f, std::ostream &saw) {
-                          Blob ship = findcolour(f, GREEN);
-                          saw << "the ship: " << ship;
-                          return ship.x > middle.x + 25;
-                      }))
+    EXPECT_TRUE(untilship("the ship 25 pixels right of the middle, x " + std::to_string(middle.x),
+                          [&](const Blob &ship) { return ship.x > middle.x + 25; }))
         << "Right held";
     ASSERT_TRUE(xdotool(window, "keyup Right"));
     ASSERT_TRUE(until("the field to be passed: no red in the window",
@@ -214,15 +218,17 @@ TEST_F(Game, RBringsTheFieldBack)
                           saw << "red: " << field;
                           return field.count == 0;
                       }));
-    EXPECT_GT(findcolour(frame(), GREEN).x, middle.x + 25) << "the ship stayed where it was steered";
+    EXPECT_GT(findcolour(frame(), GREEN).x, middle.x + 25)
+        << "the ship stayed where it was steered";
 
     ASSERT_TRUE(xdotool(window, "key r"));
-    EXPECT_TRUE(until("the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
-                      [&](const Frame &f, std::ostream &saw) {
-                          Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
-                          saw << "the ship: " << ship << "; red: " << field;
-                          return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
-                      }))
+    EXPECT_TRUE(
+        until("the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
+              [&](const Frame &f, std::ostream &saw) {
+                  Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
+                  saw << "the ship: " << ship << "; red: " << field;
+                  return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
+              }))
         << "R pressed";
     Exit e = close();
     EXPECT_EQ(e.status, 0) << e.how;

@@ -237,18 +237,19 @@ TEST_F(Entry, AfterKeyThreeKeyTwoBringsACameraBack)
                 for (int i = 0; i < 3 && f.w == 512 && f.h == 512; i++) {
                     Rgb c = f.at(at[i].x, at[i].y);
                     wanted &= near(c, GREEN) == (i == view);
-                    saw << (i ? ", " : "") << "(" << at[i].x << ", " << at[i].y << ") " << c.r << ","
-                        << c.g << "," << c.b;
+                    saw << (i ? ", " : "") << "(" << at[i].x << ", " << at[i].y << ") " << c.r
+                        << "," << c.g << "," << c.b;
                 }
                 if (wanted)
                     return true;
                 if (f.w != 512 || f.h != 512)
                     saw << "a window of " << f.w << " by " << f.h;
-                double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                double waited =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 if (waited > limit) {
                     std::ostringstream message;
-                    message << "waited " << waited << " s for " << what << "; the last frame showed "
-                            << saw.str();
+                    message << "waited " << waited << " s for " << what
+                            << "; the last frame showed " << saw.str();
                     failed = message.str();
                     return false;
                 }

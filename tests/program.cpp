@@ -218,7 +218,8 @@ std::string toplevels(Display *display)
             std::string owner = property(display, children[i], "_NET_WM_PID", XA_CARDINAL);
             list << (i ? "; " : "") << children[i] << " \""
                  << property(display, children[i], "_NET_WM_NAME", utf8) << "\" pid "
-                 << (owner.size() == sizeof(long) ? *reinterpret_cast<const long *>(owner.data()) : 0)
+                 << (owner.size() == sizeof(long) ? *reinterpret_cast<const long *>(owner.data())
+                                                  : 0)
                  << (XGetWindowAttributes(display, children[i], &attributes) &&
                              attributes.map_state == IsViewable
                          ? " viewable"
