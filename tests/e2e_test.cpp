@@ -175,9 +175,15 @@ TEST_F(Game, HoldingAnArrowSteersTheShip)
                           [&](const Blob &ship) { return ship.x < right.x - 25; }))
         << "Left held";
     ASSERT_TRUE(xdotool(window, "keyup Left"));
-    // The camera follows the ship up the window, not across it.
-    EXPECT_NEAR(right.y, before.y, 2);
-    EXPECT_NEAR(findcolour(frame(), GREEN).y, before.y, 2);
+    // The camera follows the ship up the window, not across it: the ship stays
+    // at its height. Whole, as it started: on a slow machine the field may
+    // have reached it by now, and an asteroid in front moves what shows of it.
+    EXPECT_TRUE(untilship("the whole ship, " + std::to_string(before.count) + " pixels, at y " +
+                              std::to_string(before.y),
+                          [&](const Blob &ship) {
+                              return ship.count >= before.count * 0.95 &&
+                                     std::abs(ship.y - before.y) <= 2;
+                          }));
     Exit e = close();
     EXPECT_EQ(e.status, 0) << e.how;
 }
