@@ -1,6 +1,7 @@
 // What the browser tests share: the installed Chromium, started headless with
-// its software WebGL, and Firefox ESR in a window; the page served by scripts/serve-web; the canvas's
-// pixels as the browser composited them; where the scene's points land.
+// its software WebGL, and Firefox ESR in a window; the page served by
+// scripts/serve-web; the canvas's pixels as the browser composited them; where
+// the scene's points land; the keys and the layout the page is checked for.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
