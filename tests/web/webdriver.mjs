@@ -136,10 +136,12 @@ class WebKitPage {
       click: () => this.session('POST', `/element/${id}/click`, {}),
     };
   }
-  // The viewport as shown, or the part of it in clip, as a PNG file at path.
-  async screenshot({ path, clip }) {
+  // The viewport as shown, or the part of clip within it, as a PNG file at path.
+  async screenshot({ path, clip = {} }) {
     const whole = PNG.sync.read(Buffer.from(await this.session('GET', '/screenshot'), 'base64'));
-    const box = clip ?? { x: 0, y: 0, width: whole.width, height: whole.height };
+    const { x = 0, y = 0 } = clip;
+    const box = { x, y, width: Math.min(clip.width ?? Infinity, whole.width - x),
+                  height: Math.min(clip.height ?? Infinity, whole.height - y) };
     const part = new PNG({ width: box.width, height: box.height });
     PNG.bitblt(whole, part, box.x, box.y, box.width, box.height, 0, 0);
     writeFileSync(path, PNG.sync.write(part));
