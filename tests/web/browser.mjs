@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createServer } from 'node:net';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
@@ -53,24 +54,38 @@ export async function launch(extraArgs = []) {
 
 // Firefox ESR, Debian's, over WebDriver BiDi: in a window on the X server in
 // DISPLAY, as headless it has no software WebGL here. A fresh profile each
-// time; the browser's own fetches (updates, telemetry, safe browsing, ...),
-// beyond those puppeteer's profile turns off, go to a proxy that is not
-// there, and only this machine's pages are fetched directly. prefs add to
-// the profile's.
+// time. The browser's own fetches (remote settings, updates, telemetry, ...),
+// beyond those puppeteer's profile turns off, go to a proxy here that answers
+// none and keeps their first lines in browser.ownFetches; only this machine's
+// pages are fetched directly. Remote settings heed their server's pref only
+// with MOZ_REMOTE_SETTINGS_DEVTOOLS set. prefs add to the profile's.
 export async function launchFirefox(prefs = {}) {
+  const ownFetches = [];
+  const proxy = createServer((socket) => socket.once('data', (data) => {
+    ownFetches.push(String(data).split('\r\n')[0]);
+    socket.destroy();
+  }).on('error', () => {}));
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  const port = proxy.address().port;
   const profile = mkdtempSync(join(tmpdir(), 'orvane3d-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', headless: false, userDataDir: profile,
     executablePath: process.env.ORVANE_FIREFOX ?? '/usr/bin/firefox-esr',
+    env: { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
     extraPrefsFirefox: {
-      'network.proxy.type': 1, 'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': 9,
-      'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': 9,
+      'network.proxy.type': 1, 'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': port,
+      'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': port,
       'network.proxy.no_proxies_on': '127.0.0.1,localhost', 'network.proxy.allow_hijacking_localhost': false,
+      'services.settings.server': 'data:,#remote-settings-dummy/v1',
       'network.dns.disablePrefetch': true, 'network.prefetch-next': false,
       ...prefs,
     },
   });
-  browser.process().once('exit', () => rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
+  browser.ownFetches = ownFetches;
+  browser.process().once('exit', () => {
+    proxy.close();
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  });
   return browser;
 }
 

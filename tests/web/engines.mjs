@@ -10,7 +10,7 @@ export const ENGINES = {
     launch: ({ webgl = true } = {}) => launch(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']),
   },
   firefox: {
-    name: 'Firefox ESR', console: true, keys: () => true, narrowest: 0,
+    name: 'Firefox ESR', console: true, keys: () => true, narrowest: 0, ownFetches: true,
     launch: ({ webgl = true, prefs = {} } = {}) => launchFirefox({ 'webgl.disabled': !webgl, ...prefs }),
   },
   // WebDriver gives no console messages, and runs no script before the

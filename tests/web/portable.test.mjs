@@ -2,7 +2,8 @@
 // Firefox ESR and WebKitGTK (Chromium runs them, and those that need its
 // DevTools protocol, in device.test.mjs): the layout at phone sizes, the
 // browser's own keys, a scripted gamepad, and offline play from the service
-// worker's copy once the server has gone.
+// worker's copy once the server has gone; and that the browser itself
+// fetched nothing meanwhile, where its fetches are watched.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
@@ -120,5 +121,12 @@ describe(`the web release in ${engine.name}`, () => {
     } finally {
       own.stop();
     }
+  });
+
+  // Last, for all the browser did meanwhile.
+  test('the browser fetched nothing of its own from the network', {
+    skip: !engine.ownFetches && 'its own fetches are not watched in this engine',
+  }, () => {
+    assert.deepEqual(browser.ownFetches, []);
   });
 });
