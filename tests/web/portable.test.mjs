@@ -1,7 +1,7 @@
 // The page's device checks that every engine's automation can drive, run in
 // Firefox ESR and WebKitGTK (Chromium runs them, and those that need its
 // DevTools protocol, in device.test.mjs): the layout at phone sizes, the
-// browser's own keys, a scripted gamepad, and offline play from the service
+// browser's own keys, the full-screen button, a scripted gamepad, and offline play from the service
 // worker's copy once the server has gone; and that the browser itself
 // fetched nothing meanwhile, where its fetches are watched.
 import assert from 'node:assert/strict';
@@ -76,6 +76,18 @@ describe(`the web release in ${engine.name}`, () => {
   test("the browser's own keys are left to it; the game's keys are the game's", async () => {
     const page = await start({ width: 1280, height: 800 }, { beforeLoad: listenToKeys });
     await checkKeys(page, KEY_CASES.filter((keyCase) => engine.keys(...keyCase)));
+    await page.close();
+  });
+
+  test('the full-screen button puts the game area on the whole screen and back', async () => {
+    const page = await start({ width: 800, height: 580 });
+    const fullscreenId = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    await page.click('#fullscreen');
+    await waitFor('the game area full screen', fullscreenId, (id) => id === 'game');
+    const fits = await page.evaluate(() => canvas.getBoundingClientRect().bottom <= innerHeight);
+    assert.ok(fits, 'the canvas whole on the screen');
+    await page.click('#fullscreen');
+    await waitFor('the page out of full screen', fullscreenId, (id) => id === null);
     await page.close();
   });
 
