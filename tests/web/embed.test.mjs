@@ -1,8 +1,9 @@
 // The game embedded in another site's page, as game portals and blogs show
 // it: an iframe of the page served on 127.0.0.1 in a host page served on
 // localhost, another site, which is taller than its window. At each size the
-// canvas shows whole; a click on it gives the game the keys, which steer the
-// ship and scroll neither the game's frame nor the host page; the full-screen
+// canvas shows whole; a click on it (in Chromium a tap too) gives the game the
+// keys, which steer the ship and scroll neither the game's frame nor the host
+// page; the full-screen
 // button works where the iframe allows full screen and is hidden where it
 // does not. A third party's service worker is partitioned by Chromium and,
 // with third-party storage blocked as here, refused by Firefox: the game
@@ -19,6 +20,8 @@ const CASES = [
   { name: 'a 320×240 iframe allowed full screen', width: '320px', height: '240px', allow: true },
   { name: 'a 640×480 iframe not allowed full screen', width: '640px', height: '480px', allow: false },
   { name: 'an iframe filling the window', width: '100vw', height: '100vh', allow: true },
+  // Only Chromium makes touches here (Firefox's WebDriver fails to).
+  ...(engine.touch ? [{ name: 'a 640×480 iframe, tapped', width: '640px', height: '480px', allow: true, tap: true }] : []),
 ];
 const WINDOW = { width: 1024, height: 700 };
 
@@ -49,7 +52,7 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       const page = await browser.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
-      await page.setViewport(WINDOW);
+      await page.setViewport({ ...WINDOW, hasTouch: Boolean(c.tap) });
       await page.goto(host.url.replace('127.0.0.1', 'localhost') + `host${i}.html`, { waitUntil: 'load' });
       const iframe = await page.$('iframe');
       const inner = await iframe.contentFrame();
@@ -58,7 +61,13 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       await inner.evaluate(countPaints);
       const canvas = await inner.$('#canvas');
       const ship = async () => findColour(await frame(inner), GREEN);
-      const first = await waitFor('the ship in the frame', ship, (s) => s.count > 0);
+      await waitFor('the ship in the frame', ship, (s) => s.count > 0);
+
+      // A click (or a tap, which shows the touch controls) on the canvas gives the game the keys.
+      const box = await canvas.boundingBox();
+      if (c.tap) await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      else await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      if (c.tap) await waitFor('the touch controls', () => inner.evaluate(() => document.documentElement.className), (n) => n === 'touch');
 
       // The canvas whole in the frame's viewport, the frame's viewport the iframe.
       const frameBox = await iframe.boundingBox();
@@ -73,9 +82,8 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
                 `the canvas whole in the frame: ${JSON.stringify(cv)} in ${inFrame.inner}`);
       assert.ok(!inFrame.failure, 'no failure shown');
 
-      // A click on the canvas gives the game the keys; they scroll nothing.
-      const box = await canvas.boundingBox();
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      // The game's keys steer the ship and scroll nothing.
+      const first = await ship();
       await page.keyboard.down('ArrowRight');
       const wide = first.right - first.left;
       await waitFor(`the ship right of x ${first.x + wide}, Right held`, ship, (s) => s.x > first.x + wide);

@@ -6,7 +6,7 @@ import { launchWebKit } from './webdriver.mjs';
 
 export const ENGINES = {
   chromium: {
-    name: 'Chromium', console: true, keys: () => true, narrowest: 0,
+    name: 'Chromium', console: true, keys: () => true, narrowest: 0, touch: true,
     launch: ({ webgl = true } = {}) => launch(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']),
   },
   firefox: {
