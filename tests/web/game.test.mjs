@@ -1,6 +1,7 @@
 // The browser build of the game, served on 127.0.0.1 and played in a real
-// browser, in each engine (engines.mjs): the page, the frames read back from the canvas as the
-// browser composited them, real key presses, and a page that cannot have WebGL.
+// browser, in each engine (engines.mjs): the page, the frames read back from
+// the canvas as the browser composited them, real key presses, and a page that
+// cannot have WebGL.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -200,7 +201,8 @@ describe(`the browser build in ${engine.name}`, () => {
       const noWebGL = await engine.launch({ webgl: false });
       try {
         const { page, consoleLines } = await open(noWebGL, server.url);
-        await waitFor('the failure message shown', () => page.evaluate(() => document.getElementById('failure').hidden), (hidden) => !hidden);
+        await waitFor('the failure message shown', () => page.evaluate(() => document.getElementById('failure').hidden),
+                      (hidden) => !hidden);
         const shown = await page.evaluate(() => ({
           failure: document.getElementById('failure').textContent,
           lines: document.getElementById('console').textContent,
