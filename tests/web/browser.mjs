@@ -1,9 +1,12 @@
 // What the browser tests share: the installed Chromium, started headless with
-// its software WebGL; the page served by scripts/serve-web; the canvas's
-// pixels as the browser composited them; where the scene's points land.
+// its software WebGL, and Firefox ESR in a window; the page served by
+// scripts/serve-web; the canvas's pixels as the browser composited them; where
+// the scene's points land; the keys and the layout the page is checked for.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createServer } from 'node:net';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
@@ -46,6 +49,43 @@ export async function launch(extraArgs = []) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
   browser.process().once('exit', () => rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
+  return browser;
+}
+
+// Firefox ESR, Debian's, over WebDriver BiDi: in a window on the X server in
+// DISPLAY, as headless it has no software WebGL here. A fresh profile each
+// time. The browser's own fetches (remote settings, updates, telemetry, ...),
+// beyond those puppeteer's profile turns off, go to a proxy here that answers
+// none and keeps their first lines in browser.ownFetches; only this machine's
+// pages are fetched directly. Remote settings heed their server's pref only
+// with MOZ_REMOTE_SETTINGS_DEVTOOLS set. prefs add to the profile's.
+export async function launchFirefox(prefs = {}) {
+  const ownFetches = [];
+  const proxy = createServer((socket) => socket.once('data', (data) => {
+    ownFetches.push(String(data).split('\r\n')[0]);
+    socket.destroy();
+  }).on('error', () => {}));
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  const port = proxy.address().port;
+  const profile = mkdtempSync(join(tmpdir(), 'orvane3d-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: false, userDataDir: profile,
+    executablePath: process.env.ORVANE_FIREFOX ?? '/usr/bin/firefox-esr',
+    env: { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
+    extraPrefsFirefox: {
+      'network.proxy.type': 1, 'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': port,
+      'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': port,
+      'network.proxy.no_proxies_on': '127.0.0.1,localhost', 'network.proxy.allow_hijacking_localhost': false,
+      'services.settings.server': 'data:,#remote-settings-dummy/v1',
+      'network.dns.disablePrefetch': true, 'network.prefetch-next': false,
+      ...prefs,
+    },
+  });
+  browser.ownFetches = ownFetches;
+  browser.process().once('exit', () => {
+    proxy.close();
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  });
   return browser;
 }
 
@@ -99,21 +139,18 @@ export async function waitFor(what, look, done, { timeout = 60000, every = 50 } 
 }
 
 // Counts the game's paints in window.paints: its glClear, once in each tick
-// that is painted. Runs before the page's own scripts.
+// that is painted. On WebGL's own prototypes, so that it counts from when it
+// runs, before the page's own scripts or (where the engine's automation has
+// no such hook) after them.
 export function countPaints() {
   window.paints = 0;
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (...args) {
-    const context = getContext.apply(this, args);
-    if (context && !Object.hasOwn(context, 'clear')) {
-      const clear = context.clear;
-      context.clear = function (mask) {
-        window.paints++;
-        return clear.call(this, mask);
-      };
-    }
-    return context;
-  };
+  for (const type of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean)) {
+    const clear = type.prototype.clear;
+    type.prototype.clear = function (mask) {
+      window.paints++;
+      return clear.call(this, mask);
+    };
+  }
 }
 
 // Waits until the game has painted n more ticks, whatever the wall time that
@@ -178,4 +215,63 @@ export function scriptPads() {
   window.padButton = (i, pressed) => (window.scriptedPads[0].buttons[i] = { pressed, value: pressed ? 1 : 0 });
   window.padAxis = (value) => (window.scriptedPads[0].axes[0] = value);
   Object.defineProperty(navigator, 'getGamepads', { value: () => window.scriptedPads });
+}
+
+// Every key event, listened to before the page's own listeners (or, where the
+// engine's automation runs nothing before them, on the window's capture
+// phase, which sees each event first all the same); whether its default was
+// prevented is read once all of them, SDL's port's among them, have run.
+export function listenToKeys() {
+  window.events = [];
+  for (const type of ['keydown', 'keyup']) window.addEventListener(type, (e) => events.push(e), true);
+  window.seen = () => events.map((e) => `${e.type} ${e.key} ${e.defaultPrevented}`);
+}
+
+// The keys pressed, each with the modifier held with it, and whether the page
+// keeps it from the browser: the game's keys are the game's, the browser's
+// own are left to it.
+export const KEY_CASES = [
+  ['ArrowLeft', null, true], ['ArrowRight', null, true], ['ArrowUp', null, true], ['ArrowDown', null, true],
+  [' ', null, true], ['KeyR', null, true],
+  ['F11', null, false], ['Tab', null, false], ['Backspace', null, false], ['KeyA', null, false],
+  ['KeyR', 'Control', false], ['KeyW', 'Control', false], ['KeyL', 'Control', false],
+  ['Equal', 'Control', false], ['Minus', 'Control', false], ['KeyT', 'Control', false], ['F5', null, false],
+];
+
+// Presses each case's key on a page that listens to keys, and checks that one
+// keydown came and whether its default was prevented.
+export async function checkKeys(page, cases) {
+  const press = async (key, modifier) => {
+    if (modifier) await page.keyboard.down(modifier);
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+    if (modifier) await page.keyboard.up(modifier);
+  };
+  for (const [key, modifier, prevented] of cases) {
+    await page.evaluate(() => (events.length = 0));
+    await press(key, modifier);
+    const down = (await page.evaluate(() => seen())).filter((s) => s.startsWith('keydown') && !/ (Control|Shift) /.test(s));
+    const name = `${modifier ? modifier + '+' : ''}${key}`;
+    assert.equal(down.length, 1, `${name}: ${down}`);
+    assert.ok(down[0].endsWith(String(prevented)), `${name}: ${down[0]}`);
+  }
+}
+
+// Where the page puts things, in CSS pixels: the viewport, how wide the page
+// is, the canvas's drawing buffer and box, each touch control's box (by its
+// name), the full-screen button's row, and whether the loading line is gone.
+export function layoutOf(page) {
+  return page.evaluate(() => {
+    const box = (e) => e && e.getBoundingClientRect().toJSON();
+    const names = ['Left', 'Right', 'Fire', 'Restart'];
+    return {
+      inner: [innerWidth, innerHeight],
+      scrollWidth: document.documentElement.scrollWidth,
+      buffer: [canvas.width, canvas.height],
+      canvas: box(canvas),
+      controls: Object.fromEntries(names.map((n) => [n, box(document.querySelector(`[aria-label="${n}"]`))])),
+      tools: box(document.getElementById('tools')),
+      loadingHidden: document.getElementById('loading').hidden,
+    };
+  });
 }

@@ -12,7 +12,8 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import {
-  GREEN, RED, YELLOW, countPaints, findColour, frame, launch, pause, root, scriptPads, serve, ticksPass, waitFor,
+  GREEN, KEY_CASES, RED, YELLOW, checkKeys, countPaints, findColour, frame, launch, layoutOf, listenToKeys, pause, root,
+  scriptPads, serve, ticksPass, waitFor,
 } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
@@ -129,19 +130,7 @@ describe('the web release on every device', () => {
     for (const device of DEVICES)
       test(`on ${device.name} (${device.viewport.width}×${device.viewport.height})`, async () => {
         const { page, errors } = await start(device.viewport);
-        const layout = await page.evaluate((names) => {
-          const box = (e) => e && e.getBoundingClientRect().toJSON();
-          const named = Object.fromEntries(names.map((n) => [n, box(document.querySelector(`[aria-label="${n}"]`))]));
-          return {
-            inner: [innerWidth, innerHeight],
-            scrollWidth: document.documentElement.scrollWidth,
-            buffer: [canvas.width, canvas.height],
-            canvas: box(canvas),
-            controls: named,
-            tools: box(document.getElementById('tools')),
-            loadingHidden: document.getElementById('loading').hidden,
-          };
-        }, CONTROLS);
+        const layout = await layoutOf(page);
         const [w, h] = layout.inner;
         const c = layout.canvas;
         assert.deepEqual(layout.buffer, [512, 512], 'the drawing buffer stays 512 by 512');
@@ -370,36 +359,8 @@ describe('the web release on every device', () => {
   });
 
   test("the browser's own keys are left to it; the game's keys are the game's", async () => {
-    // Every key event, listened to before the page's own listeners; whether
-    // its default was prevented is read once all of them, SDL's port's among
-    // them, have run.
-    const { page } = await start({ width: 1280, height: 800 }, {
-      beforeLoad: () => {
-        window.events = [];
-        for (const type of ['keydown', 'keyup']) window.addEventListener(type, (e) => events.push(e), true);
-        window.seen = () => events.map((e) => `${e.type} ${e.key} ${e.defaultPrevented}`);
-      },
-    });
-    const press = async (key, modifier) => {
-      if (modifier) await page.keyboard.down(modifier);
-      await page.keyboard.down(key);
-      await page.keyboard.up(key);
-      if (modifier) await page.keyboard.up(modifier);
-    };
-    const cases = [
-      ['ArrowLeft', null, true], ['ArrowRight', null, true], ['ArrowUp', null, true], ['ArrowDown', null, true],
-      ['Space', null, true], ['KeyR', null, true],
-      ['F11', null, false], ['Tab', null, false], ['Backspace', null, false], ['KeyA', null, false],
-      ['KeyR', 'Control', false], ['KeyW', 'Control', false], ['KeyL', 'Control', false],
-      ['Equal', 'Control', false], ['Minus', 'Control', false], ['KeyT', 'Control', false], ['F5', null, false],
-    ];
-    for (const [key, modifier, prevented] of cases) {
-      await page.evaluate(() => (events.length = 0));
-      await press(key, modifier);
-      const down = (await page.evaluate(() => seen())).filter((s) => s.startsWith('keydown') && !/ (Control|Shift) /.test(s));
-      assert.equal(down.length, 1, `${modifier ?? ''} ${key}: ${down}`);
-      assert.ok(down[0].endsWith(String(prevented)), `${modifier ? modifier + '+' : ''}${key}: ${down[0]}`);
-    }
+    const { page } = await start({ width: 1280, height: 800 }, { beforeLoad: listenToKeys });
+    await checkKeys(page, KEY_CASES);
     await page.close();
   });
 

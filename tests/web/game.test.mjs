@@ -1,6 +1,7 @@
 // The browser build of the game, served on 127.0.0.1 and played in a real
-// headless Chromium: the page, the frames read back from the canvas as the
-// browser composited them, real key presses, and a page that cannot have WebGL.
+// browser, in each engine (engines.mjs): the page, the frames read back from
+// the canvas as the browser composited them, real key presses, and a page that
+// cannot have WebGL.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -9,8 +10,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
-  BANNER, GREEN, RED, YELLOW, findColour, frame, launch, open, pause, project, root, serve, ticksPass, waitFor,
+  BANNER, GREEN, RED, YELLOW, findColour, frame, open, pause, project, root, serve, ticksPass, waitFor,
 } from './browser.mjs';
+import { engine, photo } from './engines.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const shipAt = project(0, -5, -10);
@@ -19,11 +21,11 @@ const shipAt = project(0, -5, -10);
 // pixel with the desktop game's.
 const WINDOW = { width: 800, height: 580 };
 
-describe('the browser build', () => {
+describe(`the browser build in ${engine.name}`, () => {
   let server, browser;
   before(async () => {
     server = await serve();
-    browser = await launch();
+    browser = await engine.launch();
   });
   after(async () => {
     await browser?.close();
@@ -57,14 +59,14 @@ describe('the browser build', () => {
       assert.match(shown.text, /Left and Right steer, Space fires, R lays out a fresh field\./);
       assert.equal(shown.lines, BANNER.join('\n') + '\n');
       assert.ok(shown.failure, 'no failure message');
-      assert.deepEqual(consoleLines, BANNER.map((text) => ({ type: 'log', text })));
+      if (engine.console) assert.deepEqual(consoleLines, BANNER.map((text) => ({ type: 'log', text })));
       await page.close();
     });
 
     test('arrows and space do not scroll it', async () => {
       const { page } = await start();
       await page.setViewport({ width: 600, height: 300 }); // shorter than the page
-      for (const key of ['ArrowDown', 'Space', 'ArrowRight', 'ArrowLeft']) {
+      for (const key of ['ArrowDown', ' ', 'ArrowRight', 'ArrowLeft']) {
         await page.keyboard.down(key);
         await pause(150);
         await page.keyboard.up(key);
@@ -130,7 +132,7 @@ describe('the browser build', () => {
     test('holding space puts yellow shots ahead of the ship; the page is photographed', async () => {
       const { page } = await start();
       // For the photograph, the ship to one side with its shots ahead of it.
-      await page.keyboard.down('Space');
+      await page.keyboard.down(' ');
       await page.keyboard.down('ArrowRight');
       await waitFor(`the ship right of x ${shipAt.x + 25}, Right held`, () => ship(page), (s) => s.x - shipAt.x > 25);
       await page.keyboard.up('ArrowRight');
@@ -139,8 +141,8 @@ describe('the browser build', () => {
         return { shots: findColour(f, YELLOW), ship: findColour(f, GREEN) };
       }, ({ shots, ship }) => shots.count > 20 && shots.y < ship.top);
       mkdirSync(results, { recursive: true });
-      await page.screenshot({ path: join(results, 'web-page.png'), clip: await pageBox(page) });
-      await page.keyboard.up('Space');
+      await page.screenshot({ path: join(results, photo('web-page')), clip: await pageBox(page) });
+      await page.keyboard.up(' ');
       await page.close();
     });
 
@@ -196,18 +198,21 @@ describe('the browser build', () => {
 
   describe('a browser without WebGL', () => {
     test('the page says the game cannot start, and why', async () => {
-      const noWebGL = await launch(['--disable-webgl', '--disable-3d-apis']);
+      const noWebGL = await engine.launch({ webgl: false });
       try {
         const { page, consoleLines } = await open(noWebGL, server.url);
-        await waitFor('the failure message shown', () => page.$eval('#failure', (e) => e.hidden), (hidden) => !hidden);
+        await waitFor('the failure message shown', () => page.evaluate(() => document.getElementById('failure').hidden),
+                      (hidden) => !hidden);
         const shown = await page.evaluate(() => ({
           failure: document.getElementById('failure').textContent,
           lines: document.getElementById('console').textContent,
         }));
         assert.match(shown.failure, /could not start: it draws with WebGL/);
         assert.match(shown.lines, /^hello world\n(Failed to open SDL2 window|Failed to create OpenGL context|Error initialising OpenGL! .*)\n$/);
-        const errors = consoleLines.filter((l) => l.type === 'error').map((l) => l.text);
-        assert.deepEqual(errors, [shown.lines.split('\n')[1]]);
+        if (engine.console) {
+          const errors = consoleLines.filter((l) => l.type === 'error').map((l) => l.text);
+          assert.deepEqual(errors, [shown.lines.split('\n')[1]]);
+        }
       } finally {
         await noWebGL.close();
       }

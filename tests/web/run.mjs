@@ -1,7 +1,12 @@
-// Runs the browser tests in this one process, one file after the other. The
-// loop's figures go to the performance page: its ten seconds have the
-// browser and the machine to themselves.
-import './glu.test.mjs';
-import './game.test.mjs';
-import './device.test.mjs';
-import './loop.test.mjs';
+// Runs the browser tests of one engine (ORVANE_ENGINE, default chromium) in
+// this one process, one file after the other. In Chromium the loop's figures
+// go to the performance page: its ten seconds, last, have the browser and the
+// machine to themselves.
+import { engineName } from './engines.mjs';
+
+const FILES = {
+  chromium: ['glu', 'game', 'device', 'embed', 'loop'],
+  firefox: ['game', 'portable', 'embed'],
+  webkit: ['game', 'portable'],
+};
+for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);
