@@ -142,9 +142,13 @@ function analyse(events, shipFrame) {
   const t0 = nav.ts;
   const ms = (us) => (us - t0) / 1000;
   const end = t0 + shipFrame * 1000;
-  const onMain = events.filter((e) => e.pid === pid && e.tid === main && e.ph === 'X');
+  // Some events come twice, under two categories: each counted once.
+  const seen = new Set();
+  const onMain = events.filter((e) => e.pid === pid && e.tid === main && e.ph === 'X').filter((e) => {
+    const key = `${e.name} ${e.ts} ${e.dur}`;
+    return !seen.has(key) && seen.add(key);
+  });
   const tasks = onMain.filter((e) => e.name === 'RunTask' && e.ts >= t0).sort((a, b) => a.ts - b.ts);
-  const longest = tasks.reduce((a, b) => (b.dur > (a?.dur ?? 0) ? b : a), null);
 
   // What each task up to the frame spent its time on: the events inside it by self time.
   const inside = (task) => onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur);
@@ -164,8 +168,10 @@ function analyse(events, shipFrame) {
     return [...self].filter(([, d]) => d >= 5000).sort((a, b) => b[1] - a[1])
       .map(([n, d]) => `${n} ${(d / 1000).toFixed(0)}`).join(', ');
   }
-  const gpuWait = (task) => inside(task).filter((e) => /WaitFor|WaitSync|Finish/.test(e.name) && /gpu/.test(e.cat))
-    .reduce((a, e) => a + e.dur, 0) / 1000;
+  const outermost = (list) => list.filter((e) => !list.some((o) => o !== e && o.ts <= e.ts
+                                                               && o.ts + o.dur >= e.ts + e.dur));
+  const waits = (task) => outermost(inside(task).filter((e) => /WaitFor/.test(e.name) && /gpu/.test(e.cat)));
+  const gpuWait = (task) => waits(task).reduce((a, e) => a + e.dur, 0) / 1000;
   const taskLines = tasks.filter((t) => t.dur >= 30000 && t.ts <= end + 500000).map((t) =>
     `task at ${ms(t.ts).toFixed(0)} ms, ${(t.dur / 1000).toFixed(0)} ms (waiting on the GPU ${gpuWait(t).toFixed(0)} ms): ` +
     selfTimes(t));
@@ -197,7 +203,12 @@ function analyse(events, shipFrame) {
     .reduce((m, e) => m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000), new Map());
   const wasmLine = `WebAssembly events (all threads of the page, ms): ` +
     [...wasm].filter(([, d]) => d >= 1).map(([n, d]) => `${n} ${d.toFixed(0)}`).join(', ');
-  return { longest: longest.dur / 1000, longestAt: ms(longest.ts), lines: [...fileLines, ...taskLines, gpuLine, wasmLine] };
+  // The longest task, and the longest of the page's own work: a task less
+  // the time its calls waited for the GPU process to answer.
+  const longest = Math.max(...tasks.map((t) => t.dur)) / 1000;
+  const own = Math.max(...tasks.map((t) => t.dur / 1000 - gpuWait(t)));
+  return { longest, own, lines: [`first frame with the ship at ${shipFrame.toFixed(0)} ms`, ...fileLines,
+                                 ...taskLines, gpuLine, wasmLine] };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -230,7 +241,8 @@ try {
   for (let i = 0; i < RUNS; i++) {
     const { shipFrame, events } = await load(server.url);
     runs.push({ shipFrame, ...analyse(events, shipFrame) });
-    console.log(`load ${i + 1}: ship at ${shipFrame.toFixed(0)} ms, longest task ${runs.at(-1).longest.toFixed(0)} ms`);
+    console.log(`load ${i + 1}: ship at ${shipFrame.toFixed(0)} ms, longest task ${runs.at(-1).longest.toFixed(0)} ms, ` +
+                `${runs.at(-1).own.toFixed(0)} ms without waiting on the GPU`);
   }
   const frames = runs.map((r) => r.shipFrame);
   const typical = runs.find((r) => r.shipFrame === median(frames));
@@ -246,7 +258,9 @@ try {
   writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${median(frames).toFixed(0)} ` +
     `first_ship_runs_ms=${frames.map((f) => f.toFixed(0)).join(',')} ` +
     `longest_task_ms=${median(runs.map((r) => r.longest)).toFixed(0)} ` +
-    `longest_task_runs_ms=${runs.map((r) => r.longest.toFixed(0)).join(',')} ${machine()}\n`);
+    `longest_task_runs_ms=${runs.map((r) => r.longest.toFixed(0)).join(',')} ` +
+    `longest_own_ms=${median(runs.map((r) => r.own)).toFixed(0)} ` +
+    `longest_own_runs_ms=${runs.map((r) => r.own.toFixed(0)).join(',')} ${machine()}\n`);
   writeFileSync(join(out, 'phone-trace.txt'), typical.lines.join('\n') + '\n');
   writeFileSync(join(out, 'lighthouse.txt'), `performance=${mid('performance')} accessibility=${mid('accessibility')} ` +
     `best_practices=${mid('best-practices')} seo=${mid('seo')} ` +
