@@ -191,14 +191,18 @@ function analyse(events, shipFrame) {
     `${f.url}: asked ${ms(f.sent).toFixed(0)} ms, first byte ${ms(f.response).toFixed(0)} ms, done ` +
     `${ms(f.done).toFixed(0)} ms, ${f.wire} bytes on the wire, ${f.body} decoded`);
 
-  // The GPU process's work up to the frame: shader compiles and all of it.
+  // The GPU process's main thread up to the frame: the page's shader
+  // compiles and links, and the frames it reads back for headless Chromium's
+  // screen, which the page's GL calls queue behind.
   const gpuPid = events.find((e) => e.name === 'process_name' && e.args.name === 'GPU Process')?.pid;
-  const gpu = events.filter((e) => e.pid === gpuPid && e.ph === 'X' && e.ts >= t0 && e.ts <= end);
-  const sum = (list) => list.reduce((a, e) => a + e.dur, 0) / 1000;
-  const shaders = gpu.filter((e) => /CompileShader|LinkProgram/.test(e.name));
-  const gpuLine = `GPU process up to the frame: ${shaders.length} shader compile/link events, ` +
-    `${sum(shaders.filter((e) => !shaders.some((o) => o !== e && o.ts <= e.ts && o.ts + o.dur >= e.ts + e.dur)))
-      .toFixed(0)} ms`;
+  const gpuMain = events.find((e) => e.pid === gpuPid && e.name === 'thread_name' && e.args.name === 'CrGpuMain')?.tid;
+  const gpu = events.filter((e) => e.pid === gpuPid && e.tid === gpuMain && e.ph === 'X' && e.ts >= t0 && e.ts <= end);
+  const sum = (list) => outermost(list).reduce((a, e) => a + e.dur, 0) / 1000;
+  const shaders = gpu.filter((e) => /Compile\/Link|LinkProgram|warmUpGraphicsPipelineCache/.test(e.name));
+  const readbacks = gpu.filter((e) => e.name === 'ImageHelper::readPixels');
+  const gpuLine = `GPU process's main thread up to the frame: busy ${sum(gpu.filter((e) => e.name === 'RunTask'))
+    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks of ` +
+    `the browser's frames ${sum(readbacks).toFixed(0)} ms`;
   const wasm = events.filter((e) => /wasm/i.test(e.cat) && e.ph === 'X' && e.pid === pid && e.ts >= t0)
     .reduce((m, e) => m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000), new Map());
   const wasmLine = `WebAssembly events (all threads of the page, ms): ` +
