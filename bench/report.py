@@ -142,8 +142,8 @@ in Release.
 |---|---|---|---|
 | `orv::paint` within 1.10x of the same calls replayed flat | {ms(paint['BM_paint_start_scene'])} vs {ms(paint['BM_paint_flat_calls'])} | {paint_flat:.3f}x | {verdict(paint_flat <= 1.10)} |
 | start scene within 1.5x of the clear-and-swap floor | {ms(paint['BM_paint_start_scene'])} vs {ms(paint['BM_clear_and_swap'])} | {paint_floor:.3f}x | {verdict(paint_floor <= 1.5)} |
-| start-up to the first frame within 1.10x of the baseline | {start_game:.1f} ms vs {start_base:.1f} ms | {start_game / start_base:.3f}x | {verdict(start_game / start_base <= 1.10)} |
-| peak memory within 1.10x of the baseline | {rss_game / 1024:.1f} MiB vs {rss_base / 1024:.1f} MiB | {rss_game / rss_base:.3f}x | {verdict(rss_game / rss_base <= 1.10)} |
+| start-up to the first frame within 1.10x of the baseline that draws one quad | {start_game:.1f} ms vs {start_quad:.1f} ms | {start_game / start_quad:.3f}x | {verdict(start_game / start_quad <= 1.10)} |
+| peak memory within 1.10x of the baseline that draws one quad | {rss_game / 1024:.1f} MiB vs {rss_quad / 1024:.1f} MiB | {rss_game / rss_quad:.3f}x | {verdict(rss_game / rss_quad <= 1.10)} |
 | a tick of the start scene under 1% of the 16.7 ms period | {us(tick_start)} | {tick_start / 1e6 / PERIOD_MS * 100:.4f}% | {verdict(tick_start / 1e6 < PERIOD_MS / 100)} |
 | tick cost grows with A x B and nothing worse | tenfold B at A = 10 costs {10 ** grow_b[10]:.0f}x | exponent in B up to {worst_b:.2f} | {verdict(worst_b < 1.3)} |
 | 600 ticks +-1 in 10 s | {ticks} ticks, {paints} paints | | {verdict(abs(ticks - 600) <= 1)} |

@@ -1,6 +1,8 @@
 """The browser's section of docs/performance.md, from the figures that
-scripts/test-web (web.txt) and bench/web-sizes (websizes.txt) left beside the
-native ones; empty when they are missing."""
+scripts/test-web (web.txt), bench/web-sizes (websizes.txt) and bench/phone.mjs
+(phone.txt, phone-trace.txt, lighthouse.txt) left beside the native ones;
+empty when the first two are missing, without the phone's part when its
+figures are."""
 from pathlib import Path
 
 
@@ -27,6 +29,7 @@ def section(results: Path, native_loop: dict, native_paint_ns: float) -> str:
     def kib(s):
         return f"{int(s['bytes']) / 1024:,.0f} KiB ({int(s['gzip']) / 1024:,.0f} KiB gzip)"
 
+    phone_part = phone(results)
     total = lambda opt: sum(int(size[(opt, f)]["gzip"]) for f in ("orvane3d.js", "orvane3d.wasm"))
     rows = "\n".join(f"| {opt} | {kib(size[(opt, 'orvane3d.wasm')])} | {kib(size[(opt, 'orvane3d.js')])} | "
                      f"{total(opt) / 1024:,.0f} KiB |" for opt in ("Os", "O2"))
@@ -54,11 +57,53 @@ checks only the 600 ticks.
 | a tick's work (paint, drain, rules) on the start scene, mean | {work_ms:.3f} ms | {native_work_ms:.3f} ms (paint alone {native_paint_ns / 1e6:.3f} ms) |
 | clock reads, a tick | {int(web['clock_reads']) / ticks:,.0f} | {int(native_loop['clock_reads']) / int(native_loop['ticks']):,.0f} |
 
-What a player downloads besides the 2 KiB page. `-Os` is shipped: its `.wasm`
-is the smaller, and the `.js` (SDL's and the GL emulation's JavaScript) is the
-same at both.
+What a player downloads besides the 4 KiB page (gzip). `-Os` is shipped; the
+`.js` (SDL's and the GL emulation's JavaScript, minified by Closure Compiler)
+is nearly the same at both.
 
 | build | orvane3d.wasm | orvane3d.js | together, gzip |
 |---|---|---|---|
 {rows}
+{phone_part}"""
+
+
+def phone(results: Path) -> str:
+    if not all((results / f).exists() for f in ("phone.txt", "phone-trace.txt", "lighthouse.txt")):
+        return ""
+    p = keyvalues((results / "phone.txt").read_text())
+    lh = keyvalues((results / "lighthouse.txt").read_text())
+    trace = "\n".join(f"    {line}" for line in (results / "phone-trace.txt").read_text().splitlines())
+    runs = lambda key: p[key].replace(",", ", ")
+    met = lambda ok: "met" if ok else "**missed**"
+    first, own = float(p["first_ship_ms"]), float(p["longest_own_ms"])
+    perf = float(lh["performance"])
+    others = [float(lh[k]) for k in ("accessibility", "best_practices", "seo")]
+    return f"""
+### On a phone
+
+`bench/phone.mjs` loads the release from `scripts/serve-web` (gzip, as web
+hosts send it) in headless {p['browser'].replace('_', ' ')} under Lighthouse's mobile profile,
+emulated with the DevTools protocol: the CPU 4 times slower, 1.6 Mbit/s down,
+150 ms a round trip, a 412 by 823 touch screen at 1.75 pixels a point, an
+empty cache each time. The first frame with the ship is when the frame's
+drawing task is over and reading it back (which waits for the GPU process to
+have drawn it) finds the green ship. Each load is traced; a task's own work is
+its time less what its calls waited for the GPU process (SwiftShader, on the
+CPU, slowed down by nothing but the machine's load). Then Lighthouse 12.2.3
+with its mobile defaults (its own simulated throttling) gives its four scores.
+Five of each, medians; {p['cores']} of the machine's {p['machine_cores']} cores, at a load average of
+{p['load1']} {p['load5']} {p['load15']} at the end.
+
+| goal | measured | |
+|---|---|---|
+| the first frame with the ship at most 1.2 s after navigation | {first / 1000:.2f} s ({runs('first_ship_runs_ms')} ms) | {met(first <= 1200)} |
+| no main-thread task of the page's own over 200 ms | {own:.0f} ms ({runs('longest_own_runs_ms')} ms); with the waits for the GPU {float(p['longest_task_ms']):.0f} ms ({runs('longest_task_runs_ms')} ms) | {met(own <= 200)} |
+| Lighthouse mobile performance at least 0.95 | {perf:.2f} ({lh['performance_runs'].replace(',', ', ')}); total blocking time {float(lh['tbt_ms']):.0f} ms, first contentful paint {float(lh['fcp_ms']) / 1000:.1f} s, interactive {float(lh['tti_ms']) / 1000:.1f} s | {met(perf >= 0.95)} |
+| accessibility, best practices and SEO at 1 | {', '.join(f'{v:g}' for v in others)} | {met(all(v == 1 for v in others))} |
+
+Where the time to the median load's first frame went (the trace; files with
+the time asked for, first byte and done, tasks of 30 ms or more by their
+events' own time, in ms):
+
+{trace}
 """

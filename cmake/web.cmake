@@ -7,6 +7,11 @@
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
 target_compile_options(SDL2::SDL2 INTERFACE -sUSE_SDL=2)
 target_link_options(SDL2::SDL2 INTERFACE -sUSE_SDL=2)
+# What of SDL the game does not use is replaced by web/sdl-unused.cpp, linked
+# into every program ahead of SDL's library.
+add_library(sdl_unused OBJECT ${CMAKE_CURRENT_LIST_DIR}/../web/sdl-unused.cpp)
+target_compile_options(sdl_unused PRIVATE -sUSE_SDL=2)
+target_link_libraries(SDL2::SDL2 INTERFACE $<TARGET_OBJECTS:sdl_unused>)
 
 add_library(OpenGL::GL INTERFACE IMPORTED)
 target_link_options(OpenGL::GL INTERFACE -sLEGACY_GL_EMULATION=1
@@ -19,8 +24,25 @@ target_link_options(OpenGL::GLU INTERFACE
 
 # The game's loop waits with emscripten_sleep, which returns to the browser;
 # Asyncify lets the functions on the stack at that point resume afterwards.
-# Every call on that stack is a direct one, so calls through pointers are left
-# uninstrumented (a smaller download), and SDL's own yield in the buffer swap,
-# which is reached through one, is switched off.
-add_link_options(-sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 -sENVIRONMENT=web
+# Only the functions on the way from main to that wait are instrumented (a
+# smaller download, and less work in every call): the ones that exist in the
+# optimised program, the rest inlined into main. SDL's own yield in the buffer
+# swap is switched off, so SDL's functions never wait.
+set(ORVANE_WAIT_PATH main SDL_main "start_asteroids()" "mainloop()" "runloop(LoopIO const&)" "*handback*")
+list(JOIN ORVANE_WAIT_PATH "\",\"" ORVANE_WAIT_PATH)
+add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
+
+# What the page does not use is left out of the download: a file system (the
+# game reads no files; its lines go to the console as they are), errno's
+# texts, setjmp and longjmp, and the larger allocator.
+add_link_options(-sFILESYSTEM=0 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0)
+
+# The JavaScript minified by Closure Compiler when scripts/release-web names
+# one (Debian's Emscripten has none of its own).
+set(ORVANE_CLOSURE_COMPILER "" CACHE FILEPATH "Closure Compiler for the web build's JavaScript")
+if(ORVANE_CLOSURE_COMPILER)
+  add_link_options("SHELL:--closure 1")
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ORVANE_CLOSURE_COMPILER}")
+endif()

@@ -1,0 +1,278 @@
+// The web page's start on a phone, in Debian's Chromium with its software
+// WebGL: Lighthouse's mobile profile emulated (the CPU 4 times slower, 1.6
+// Mbit/s down, 150 ms a round trip, a 412 by 823 touch screen), an empty cache
+// each time, the page served compressed by scripts/serve-web. Five loads, each
+// traced: when the first frame that shows the ship was drawn, the page's
+// longest main-thread task, and where the time to that frame went. Then five
+// runs of Lighthouse 12 (its mobile defaults) for its four scores.
+//
+// Usage: node bench/phone.mjs SITE OUT_DIR   (writes OUT_DIR/phone.txt, phone-runs.txt,
+// phone-trace.txt and lighthouse.txt)
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { availableParallelism, cpus, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import lighthouse from 'lighthouse';
+import puppeteer from 'puppeteer-core';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const [site, out] = process.argv.slice(2);
+const RUNS = 5;
+const PHONE = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
+const NETWORK = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
+const CPU_SLOWDOWN = 4;
+const TRACE = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute',
+               'v8.wasm', 'disabled-by-default-v8.compile', 'blink.user_timing', 'loading', 'gpu',
+               'disabled-by-default-gpu.service', 'gpu.angle'];
+
+function chromium() {
+  if (process.env.ORVANE_CHROMIUM) return process.env.ORVANE_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(':'))
+    for (const name of ['chromium', 'chromium-browser']) {
+      try {
+        readFileSync(join(dir, name), { length: 1 });
+        return join(dir, name);
+      } catch {}
+    }
+  throw new Error('no chromium on the PATH (set ORVANE_CHROMIUM)');
+}
+
+const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+              ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
+
+async function launch(extra = []) {
+  const profile = mkdtempSync(join(tmpdir(), 'orvane3d-phone-'));
+  const browser = await puppeteer.launch({ executablePath: chromium(), headless: true,
+                                           args: [`--user-data-dir=${profile}`, ...ARGS, ...extra] });
+  browser.process().once('exit', () => rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
+  return browser;
+}
+
+function serve(dir) {
+  const server = spawn(join(root, 'scripts/serve-web'), ['0', dir], { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    server.on('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = text.match(/port (\d+)/);
+      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill('SIGTERM') });
+    });
+  });
+}
+
+// Runs before the page's scripts: once a frame's drawing task is over (a
+// microtask queued at its glClear), reads the drawing buffer back and keeps in
+// window.shipFrame the page's clock (milliseconds since navigation) at the
+// first frame with the green ship in it. Reading it back waits for the GPU to
+// have drawn it, as the frame's showing does.
+function watchForShip() {
+  window.shipFrame = null;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const gl = getContext.apply(this, args);
+    if (!gl || Object.hasOwn(gl, 'clear')) return gl;
+    const clear = gl.clear;
+    let looking = false;
+    gl.clear = function (mask) {
+      clear.call(this, mask);
+      if (window.shipFrame !== null || looking) return;
+      looking = true;
+      queueMicrotask(() => {
+        looking = false;
+        const { drawingBufferWidth: w, drawingBufferHeight: h } = gl;
+        const pixels = new Uint8Array(w * h * 4);
+        gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        let green = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+          if (pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] < 40) green++;
+        if (green > 500) window.shipFrame = performance.now();
+      });
+    };
+    return gl;
+  };
+}
+
+async function waitFor(what, look, { timeout = 120000 } = {}) {
+  const start = Date.now();
+  for (;;) {
+    const seen = await look();
+    if (seen) return seen;
+    if (Date.now() - start > timeout) throw new Error(`waited ${timeout / 1000} s for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// One load on the emulated phone, traced; resolves to the first frame's time
+// and the trace's events.
+async function load(url) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', NETWORK);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
+    await page.evaluateOnNewDocument(watchForShip);
+    await page.tracing.start({ categories: TRACE });
+    await page.goto(url, { waitUntil: 'load' });
+    const shipFrame = await waitFor('the first frame with the ship', () => page.evaluate(() => window.shipFrame));
+    // A second more, for the tasks that follow it.
+    await new Promise((r) => setTimeout(r, 1000));
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
+    return { shipFrame, events: trace.traceEvents };
+  } finally {
+    await browser.close();
+  }
+}
+
+// The page's main thread in the trace, its navigation's start, its tasks, the
+// files fetched and the GPU's work.
+function analyse(events, shipFrame) {
+  const started = events.find((e) => e.name === 'TracingStartedInBrowser');
+  const pid = started.args.data.frames.find((f) => !f.parent).processId;
+  const names = new Map(events.filter((e) => e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
+  const main = events.find((e) => e.pid === pid && names.get(`${e.pid}:${e.tid}`) === 'CrRendererMain').tid;
+  const nav = events.find((e) => e.name === 'navigationStart' && e.pid === pid && e.args?.data?.isLoadingMainFrame)
+    ?? events.find((e) => e.name === 'navigationStart' && e.pid === pid);
+  const t0 = nav.ts;
+  const ms = (us) => (us - t0) / 1000;
+  const end = t0 + shipFrame * 1000;
+  // Some events come twice, under two categories: each counted once.
+  const seen = new Set();
+  const onMain = events.filter((e) => e.pid === pid && e.tid === main && e.ph === 'X').filter((e) => {
+    const key = `${e.name} ${e.ts} ${e.dur}`;
+    return !seen.has(key) && seen.add(key);
+  });
+  const tasks = onMain.filter((e) => e.name === 'RunTask' && e.ts >= t0).sort((a, b) => a.ts - b.ts);
+
+  // What each task up to the frame spent its time on: the events inside it by self time.
+  const inside = (task) => onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur);
+  function selfTimes(task) {
+    const within = inside(task).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+    const self = new Map();
+    const stack = [];
+    for (const e of within) {
+      while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= e.ts) stack.pop();
+      if (stack.length) self.set(stack.at(-1).name, (self.get(stack.at(-1).name) ?? 0) - e.dur);
+      self.set(e.name, (self.get(e.name) ?? 0) + e.dur);
+      stack.push(e);
+    }
+    const covered = within.filter((e) => !within.some((o) => o !== e && o.ts <= e.ts && o.ts + o.dur >= e.ts + e.dur
+                                                             && o.dur > e.dur));
+    self.set('(task itself)', task.dur - covered.reduce((a, e) => a + e.dur, 0));
+    return [...self].filter(([, d]) => d >= 5000).sort((a, b) => b[1] - a[1])
+      .map(([n, d]) => `${n} ${(d / 1000).toFixed(0)}`).join(', ');
+  }
+  const outermost = (list) => list.filter((e) => !list.some((o) => o !== e && o.ts <= e.ts
+                                                               && o.ts + o.dur >= e.ts + e.dur));
+  const waits = (task) => outermost(inside(task).filter((e) => /WaitFor/.test(e.name) && /gpu/.test(e.cat)));
+  const gpuWait = (task) => waits(task).reduce((a, e) => a + e.dur, 0) / 1000;
+  const taskLines = tasks.filter((t) => t.dur >= 30000 && t.ts <= end + 500000).map((t) =>
+    `task at ${ms(t.ts).toFixed(0)} ms, ${(t.dur / 1000).toFixed(0)} ms (waiting on the GPU ${gpuWait(t).toFixed(0)} ms): ` +
+    selfTimes(t));
+
+  // The files: asked for, first byte, done; bytes on the wire and decoded.
+  const files = new Map();
+  for (const e of events.filter((e) => e.pid === pid && e.name.startsWith('Resource') && e.args?.data?.requestId)) {
+    const d = e.args.data;
+    const f = files.get(d.requestId) ?? {};
+    if (e.name === 'ResourceSendRequest') Object.assign(f, { url: d.url.replace(/.*\//, '') || '(page)', sent: e.ts });
+    if (e.name === 'ResourceReceiveResponse') f.response = e.ts;
+    if (e.name === 'ResourceFinish') Object.assign(f, { done: d.finishTime * 1e6 || e.ts, wire: d.encodedDataLength,
+                                                       body: d.decodedBodyLength });
+    files.set(d.requestId, f);
+  }
+  const fileLines = [...files.values()].filter((f) => f.sent && f.done).sort((a, b) => a.sent - b.sent).map((f) =>
+    `${f.url}: asked ${ms(f.sent).toFixed(0)} ms, first byte ${ms(f.response).toFixed(0)} ms, done ` +
+    `${ms(f.done).toFixed(0)} ms, ${f.wire} bytes on the wire, ${f.body} decoded`);
+
+  // The GPU process's main thread up to the frame: the page's shader
+  // compiles and links, and the frames it reads back for headless Chromium's
+  // screen, which the page's GL calls queue behind.
+  const gpuPid = events.find((e) => e.name === 'process_name' && e.args.name === 'GPU Process')?.pid;
+  const gpuMain = events.find((e) => e.pid === gpuPid && e.name === 'thread_name' && e.args.name === 'CrGpuMain')?.tid;
+  const gpu = events.filter((e) => e.pid === gpuPid && e.tid === gpuMain && e.ph === 'X' && e.ts >= t0 && e.ts <= end);
+  const sum = (list) => outermost(list).reduce((a, e) => a + e.dur, 0) / 1000;
+  const shaders = gpu.filter((e) => /Compile\/Link|LinkProgram|warmUpGraphicsPipelineCache/.test(e.name));
+  const readbacks = gpu.filter((e) => e.name === 'ImageHelper::readPixels');
+  const gpuLine = `GPU process's main thread up to the frame: busy ${sum(gpu.filter((e) => e.name === 'RunTask'))
+    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks of ` +
+    `the browser's frames ${sum(readbacks).toFixed(0)} ms`;
+  const wasm = events.filter((e) => /wasm/i.test(e.cat) && e.ph === 'X' && e.pid === pid && e.ts >= t0)
+    .reduce((m, e) => m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000), new Map());
+  const wasmLine = `WebAssembly events (all threads of the page, ms): ` +
+    [...wasm].filter(([, d]) => d >= 1).map(([n, d]) => `${n} ${d.toFixed(0)}`).join(', ');
+  // The longest task, and the longest of the page's own work: a task less
+  // the time its calls waited for the GPU process to answer.
+  const longest = Math.max(...tasks.map((t) => t.dur)) / 1000;
+  const own = Math.max(...tasks.map((t) => t.dur / 1000 - gpuWait(t)));
+  return { longest, own, lines: [`first frame with the ship at ${shipFrame.toFixed(0)} ms`, ...fileLines,
+                                 ...taskLines, gpuLine, wasmLine] };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function lighthouseRun(url) {
+  const browser = await launch();
+  try {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' });
+    const { categories, audits } = result.lhr;
+    return { scores: Object.fromEntries(Object.entries(categories).map(([k, c]) => [k, c.score])),
+             tbt: audits['total-blocking-time'].numericValue, fcp: audits['first-contentful-paint'].numericValue,
+             tti: audits.interactive.numericValue, failed: Object.values(audits)
+               .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative'
+                              && a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable')
+               .map((a) => `${a.id} ${a.score}`) };
+  } finally {
+    await browser.close();
+  }
+}
+
+const machine = () => {
+  const [l1, l5, l15] = readFileSync('/proc/loadavg', 'utf8').split(' ');
+  return `cores=${availableParallelism()} machine_cores=${cpus().length} load1=${l1} load5=${l5} load15=${l15}`;
+};
+
+const server = await serve(site);
+try {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) {
+    const { shipFrame, events } = await load(server.url);
+    runs.push({ shipFrame, ...analyse(events, shipFrame) });
+    console.log(`load ${i + 1}: ship at ${shipFrame.toFixed(0)} ms, longest task ${runs.at(-1).longest.toFixed(0)} ms, ` +
+                `${runs.at(-1).own.toFixed(0)} ms without waiting on the GPU`);
+  }
+  const frames = runs.map((r) => r.shipFrame);
+  const typical = runs.find((r) => r.shipFrame === median(frames));
+  const lh = [];
+  for (let i = 0; i < RUNS; i++) {
+    lh.push(await lighthouseRun(server.url));
+    console.log(`lighthouse ${i + 1}: ${JSON.stringify(lh.at(-1).scores)} ${lh.at(-1).failed.join(' ')}`);
+  }
+  const mid = (key) => median(lh.map((r) => r.scores[key]));
+  const browser = await launch();
+  const version = (await browser.version()).replace(/\s+/g, '_');
+  await browser.close();
+  writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${median(frames).toFixed(0)} ` +
+    `first_ship_runs_ms=${frames.map((f) => f.toFixed(0)).join(',')} ` +
+    `longest_task_ms=${median(runs.map((r) => r.longest)).toFixed(0)} ` +
+    `longest_task_runs_ms=${runs.map((r) => r.longest.toFixed(0)).join(',')} ` +
+    `longest_own_ms=${median(runs.map((r) => r.own)).toFixed(0)} ` +
+    `longest_own_runs_ms=${runs.map((r) => r.own.toFixed(0)).join(',')} ${machine()}\n`);
+  writeFileSync(join(out, 'phone-trace.txt'), typical.lines.join('\n') + '\n');
+  writeFileSync(join(out, 'lighthouse.txt'), `performance=${mid('performance')} accessibility=${mid('accessibility')} ` +
+    `best_practices=${mid('best-practices')} seo=${mid('seo')} ` +
+    `performance_runs=${lh.map((r) => r.scores.performance).join(',')} ` +
+    `tbt_ms=${median(lh.map((r) => r.tbt)).toFixed(0)} fcp_ms=${median(lh.map((r) => r.fcp)).toFixed(0)} ` +
+    `tti_ms=${median(lh.map((r) => r.tti)).toFixed(0)}\n`);
+  console.log(readFileSync(join(out, 'phone.txt'), 'utf8') + typical.lines.join('\n') + '\n' +
+              readFileSync(join(out, 'lighthouse.txt'), 'utf8'));
+} finally {
+  server.stop();
+}

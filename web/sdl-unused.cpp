@@ -1,0 +1,56 @@
+// The parts of SDL that the game never uses, left out of the browser build:
+// sound (it never initialises SDL's audio), SDL's 2D renderer (it draws with
+// OpenGL) and YUV pixel conversion. SDL's own code reaches them only on paths
+// the game never takes; these definitions take the place of SDL's there, so
+// the linker leaves SDL's out of the download, and they fail as SDL does when
+// built without them.
+#include <SDL.h>
+
+namespace {
+int missing(const char *part) { return SDL_SetError("%s is not part of this build", part); }
+} // namespace
+
+extern "C" {
+
+int SDL_AudioInit(const char *) { return missing("Audio"); }
+void SDL_AudioQuit(void) {}
+
+int SDL_GetNumRenderDrivers(void) { return 0; }
+int SDL_GetRenderDriverInfo(int, SDL_RendererInfo *) { return missing("The 2D renderer"); }
+SDL_Renderer *SDL_CreateRenderer(SDL_Window *, int, Uint32)
+{
+    missing("The 2D renderer");
+    return nullptr;
+}
+int SDL_GetRendererInfo(SDL_Renderer *, SDL_RendererInfo *) { return missing("The 2D renderer"); }
+SDL_Texture *SDL_CreateTexture(SDL_Renderer *, Uint32, int, int, int)
+{
+    missing("The 2D renderer");
+    return nullptr;
+}
+int SDL_UpdateTexture(SDL_Texture *, const SDL_Rect *, const void *, int)
+{
+    return missing("The 2D renderer");
+}
+int SDL_RenderSetViewport(SDL_Renderer *, const SDL_Rect *) { return missing("The 2D renderer"); }
+int SDL_RenderCopy(SDL_Renderer *, SDL_Texture *, const SDL_Rect *, const SDL_Rect *)
+{
+    return missing("The 2D renderer");
+}
+void SDL_RenderPresent(SDL_Renderer *) {}
+void SDL_DestroyTexture(SDL_Texture *) {}
+void SDL_DestroyRenderer(SDL_Renderer *) {}
+
+int SDL_ConvertPixels_YUV_to_RGB(int, int, Uint32, const void *, int, Uint32, void *, int)
+{
+    return missing("YUV conversion");
+}
+int SDL_ConvertPixels_RGB_to_YUV(int, int, Uint32, const void *, int, Uint32, void *, int)
+{
+    return missing("YUV conversion");
+}
+int SDL_ConvertPixels_YUV_to_YUV(int, int, Uint32, const void *, int, Uint32, void *, int)
+{
+    return missing("YUV conversion");
+}
+}
