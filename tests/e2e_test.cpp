@@ -2,6 +2,7 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
+#include "gamelines.h"
 #include "program.h"
 
 #include <X11/Xutil.h>
@@ -282,7 +283,7 @@ TEST(StartFailure, ReportsWhatCouldNotBeSetUp)
         Exit e = finish(program, LIMIT);
         EXPECT_EQ(e.status, 1) << e.how;
         EXPECT_EQ(e.out, printed(GREETING));
-        EXPECT_EQ(e.err, printed(c.err));
+        EXPECT_EQ(gamelines(e.err), printed(c.err)) << e.how;
     }
 }
 

@@ -1,5 +1,6 @@
 // orv::init against real failures of SDL and OpenGL. CTest runs each test in
 // a process of its own, so every test starts with SDL down.
+#include "gamelines.h"
 #include "orv.h"
 
 #include <SDL.h>
@@ -13,14 +14,14 @@ namespace {
 
 struct Outcome {
     int result;
-    std::string err;
+    std::string err; // the game's own lines on stderr
 };
 
 Outcome runinit()
 {
     testing::internal::CaptureStderr();
     int result = orv::init();
-    return {result, testing::internal::GetCapturedStderr()};
+    return {result, gamelines(testing::internal::GetCapturedStderr())};
 }
 
 void fillscene()

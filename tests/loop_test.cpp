@@ -1,6 +1,7 @@
 // The loop's schedule: 60 ticks a second on SDL's millisecond clock.
 #include "simloop.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {

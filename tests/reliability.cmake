@@ -33,8 +33,9 @@ if(ORVANE_FUZZ)
   target_link_options(loop_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
 
-# The real program where its window or OpenGL cannot be set up: one line on
-# stderr, exit status 1, stdout only "hello world\n".
+# The real program where its window or OpenGL cannot be set up: one line of
+# its own on stderr (beside what libraries print there), exit status 1,
+# stdout only "hello world\n".
 # SDL's EGL path hands Mesa's refusal of a context back as a failure;
 # GL version 0.1 is one that Mesa cannot make.
 set(failures "VideoDriverThatDoesNotExist|SDL_VIDEODRIVER=no-such-driver|Failed to init SDL2")
@@ -59,6 +60,8 @@ foreach(row ${failures})
   endif()
   add_test(NAME Program.Reports${name}
            COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${emulator} $<TARGET_FILE:orvane3d>" "-DENV=${env}"
+                   "-DGAMELINES=${emulator} $<TARGET_FILE:gamelines_filter>"
+                   "-DERR_FILE=${CMAKE_CURRENT_BINARY_DIR}/Program.Reports${name}.stderr"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
   set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 180)
 endforeach()
