@@ -28,7 +28,8 @@ target_link_options(OpenGL::GLU INTERFACE
 # smaller download, and less work in every call): the ones that exist in the
 # optimised program, the rest inlined into main. SDL's own yield in the buffer
 # swap is switched off, so SDL's functions never wait.
-set(ORVANE_WAIT_PATH main SDL_main "start_asteroids()" "mainloop()" "runloop(LoopIO const&)" "*handback*")
+set(ORVANE_WAIT_PATH main SDL_main "*letpagerun*" "start_asteroids()" "mainloop()" "runloop(LoopIO const&)"
+  "*handback*")
 list(JOIN ORVANE_WAIT_PATH "\",\"" ORVANE_WAIT_PATH)
 add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
