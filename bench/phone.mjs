@@ -209,8 +209,8 @@ function analyse(events, shipFrame) {
   const shaders = gpu.filter((e) => /Compile\/Link|LinkProgram|warmUpGraphicsPipelineCache/.test(e.name));
   const readbacks = gpu.filter((e) => e.name === 'ImageHelper::readPixels');
   const gpuLine = `GPU process's main thread up to the frame: busy ${sum(gpu.filter((e) => e.name === 'RunTask'))
-    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks of ` +
-    `the browser's frames ${sum(readbacks).toFixed(0)} ms`;
+    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks (the ` +
+    `browser's frames and the first frame's detector) ${sum(readbacks).toFixed(0)} ms`;
   const wasm = events.filter((e) => /wasm/i.test(e.cat) && e.ph === 'X' && e.pid === pid && e.ts >= t0)
     .reduce((m, e) => m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000), new Map());
   const wasmLine = `WebAssembly events (all threads of the page, ms): ` +
