@@ -22,9 +22,10 @@ add_library(OpenGL::GLU INTERFACE IMPORTED)
 target_link_options(OpenGL::GLU INTERFACE
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/glu.js")
 
-# The game's loop waits with emscripten_sleep, which returns to the browser;
+# The game's loop waits with emscripten_sleep, which returns to the browser,
+# and so does the start between its steps (letpagerun in src/main.cpp);
 # Asyncify lets the functions on the stack at that point resume afterwards.
-# Only the functions on the way from main to that wait are instrumented (a
+# Only the functions on the way from main to those waits are instrumented (a
 # smaller download, and less work in every call): the ones that exist in the
 # optimised program, the rest inlined into main. SDL's own yield in the buffer
 # swap is switched off, so SDL's functions never wait.
