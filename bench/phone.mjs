@@ -1,10 +1,12 @@
 // The web page's start on a phone, in Debian's Chromium with its software
 // WebGL: Lighthouse's mobile profile emulated (the CPU 4 times slower, 1.6
 // Mbit/s down, 150 ms a round trip, a 412 by 823 touch screen), an empty cache
-// each time, the page served compressed by scripts/serve-web. Five loads, each
-// traced: when the first frame that shows the ship was drawn, the page's
-// longest main-thread task, and where the time to that frame went. Then five
-// runs of Lighthouse 12 (its mobile defaults) for its four scores.
+// each time, the page served compressed by scripts/serve-web. Five loads
+// untraced (tracing slows the page down): when the first frame that shows the
+// ship was drawn and the page's longest main-thread task. One more load,
+// traced: where the time to that frame went, and the longest task less its
+// waits for the GPU. Then five runs of Lighthouse 12 (its mobile defaults) for
+// its four scores.
 //
 // Usage: node bench/phone.mjs SITE OUT_DIR   (writes OUT_DIR/phone.txt, phone-runs.txt,
 // phone-trace.txt and lighthouse.txt)
@@ -38,7 +40,13 @@ function chromium() {
   throw new Error('no chromium on the PATH (set ORVANE_CHROMIUM)');
 }
 
-const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+// The browser composites its frames in software: headless Chromium would
+// otherwise draw each of its frames with the software GPU and read it back
+// (some 70 readbacks, over a second of the GPU process's time, before the
+// first frame), which a phone's own screen never does and which the page's GL
+// calls queue behind.
+const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-compositing',
+              '--disable-background-networking',
               '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
               ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
 
@@ -105,9 +113,9 @@ async function waitFor(what, look, { timeout = 120000 } = {}) {
   }
 }
 
-// One load on the emulated phone, traced; resolves to the first frame's time
-// and the trace's events.
-async function load(url) {
+// One load on the emulated phone; resolves to the first frame's time and,
+// when traced, the trace's events.
+async function load(url, traced) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
@@ -118,11 +126,12 @@ async function load(url) {
     await cdp.send('Network.emulateNetworkConditions', NETWORK);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
     await page.evaluateOnNewDocument(watchForShip);
-    await page.tracing.start({ categories: TRACE });
+    if (traced) await page.tracing.start({ categories: TRACE });
     await page.goto(url, { waitUntil: 'load' });
     const shipFrame = await waitFor('the first frame with the ship', () => page.evaluate(() => window.shipFrame));
     // A second more, for the tasks that follow it.
     await new Promise((r) => setTimeout(r, 1000));
+    if (!traced) return { shipFrame };
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
     return { shipFrame, events: trace.traceEvents };
   } finally {
@@ -192,8 +201,7 @@ function analyse(events, shipFrame) {
     `${ms(f.done).toFixed(0)} ms, ${f.wire} bytes on the wire, ${f.body} decoded`);
 
   // The GPU process's main thread up to the frame: the page's shader
-  // compiles and links, and the frames it reads back for headless Chromium's
-  // screen, which the page's GL calls queue behind.
+  // compiles and links, and the frames it reads back.
   const gpuPid = events.find((e) => e.name === 'process_name' && e.args.name === 'GPU Process')?.pid;
   const gpuMain = events.find((e) => e.pid === gpuPid && e.name === 'thread_name' && e.args.name === 'CrGpuMain')?.tid;
   const gpu = events.filter((e) => e.pid === gpuPid && e.tid === gpuMain && e.ph === 'X' && e.ts >= t0 && e.ts <= end);
@@ -201,8 +209,8 @@ function analyse(events, shipFrame) {
   const shaders = gpu.filter((e) => /Compile\/Link|LinkProgram|warmUpGraphicsPipelineCache/.test(e.name));
   const readbacks = gpu.filter((e) => e.name === 'ImageHelper::readPixels');
   const gpuLine = `GPU process's main thread up to the frame: busy ${sum(gpu.filter((e) => e.name === 'RunTask'))
-    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks of ` +
-    `the browser's frames ${sum(readbacks).toFixed(0)} ms`;
+    .toFixed(0)} ms; shader compiles and links ${sum(shaders).toFixed(0)} ms; ${readbacks.length} readbacks (the ` +
+    `browser's frames and the first frame's detector) ${sum(readbacks).toFixed(0)} ms`;
   const wasm = events.filter((e) => /wasm/i.test(e.cat) && e.ph === 'X' && e.pid === pid && e.ts >= t0)
     .reduce((m, e) => m.set(e.name, (m.get(e.name) ?? 0) + e.dur / 1000), new Map());
   const wasmLine = `WebAssembly events (all threads of the page, ms): ` +
@@ -243,13 +251,14 @@ const server = await serve(site);
 try {
   const runs = [];
   for (let i = 0; i < RUNS; i++) {
-    const { shipFrame, events } = await load(server.url);
-    runs.push({ shipFrame, ...analyse(events, shipFrame) });
-    console.log(`load ${i + 1}: ship at ${shipFrame.toFixed(0)} ms, longest task ${runs.at(-1).longest.toFixed(0)} ms, ` +
-                `${runs.at(-1).own.toFixed(0)} ms without waiting on the GPU`);
+    runs.push(await load(server.url, false));
+    console.log(`load ${i + 1}: ship at ${runs.at(-1).shipFrame.toFixed(0)} ms`);
   }
   const frames = runs.map((r) => r.shipFrame);
-  const typical = runs.find((r) => r.shipFrame === median(frames));
+  const traced = await load(server.url, true);
+  const typical = analyse(traced.events, traced.shipFrame);
+  console.log(`traced load: ship at ${traced.shipFrame.toFixed(0)} ms, longest task ${typical.longest.toFixed(0)} ms, ` +
+              `${typical.own.toFixed(0)} ms without waiting on the GPU`);
   const lh = [];
   for (let i = 0; i < RUNS; i++) {
     lh.push(await lighthouseRun(server.url));
@@ -261,10 +270,9 @@ try {
   await browser.close();
   writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${median(frames).toFixed(0)} ` +
     `first_ship_runs_ms=${frames.map((f) => f.toFixed(0)).join(',')} ` +
-    `longest_task_ms=${median(runs.map((r) => r.longest)).toFixed(0)} ` +
-    `longest_task_runs_ms=${runs.map((r) => r.longest.toFixed(0)).join(',')} ` +
-    `longest_own_ms=${median(runs.map((r) => r.own)).toFixed(0)} ` +
-    `longest_own_runs_ms=${runs.map((r) => r.own.toFixed(0)).join(',')} ${machine()}\n`);
+    `longest_task_ms=${typical.longest.toFixed(0)} longest_task_runs_ms=${typical.longest.toFixed(0)} ` +
+    `longest_own_ms=${typical.own.toFixed(0)} longest_own_runs_ms=${typical.own.toFixed(0)} ` +
+    `traced_ship_ms=${traced.shipFrame.toFixed(0)} ${machine()}\n`);
   writeFileSync(join(out, 'phone-trace.txt'), typical.lines.join('\n') + '\n');
   writeFileSync(join(out, 'lighthouse.txt'), `performance=${mid('performance')} accessibility=${mid('accessibility')} ` +
     `best_practices=${mid('best-practices')} seo=${mid('seo')} ` +

@@ -87,21 +87,27 @@ emulated with the DevTools protocol: the CPU 4 times slower, 1.6 Mbit/s down,
 150 ms a round trip, a 412 by 823 touch screen at 1.75 pixels a point, an
 empty cache each time. The first frame with the ship is when the frame's
 drawing task is over and reading it back (which waits for the GPU process to
-have drawn it) finds the green ship. Each load is traced; a task's own work is
-its time less what its calls waited for the GPU process (SwiftShader, on the
-CPU, slowed down by nothing but the machine's load). Then Lighthouse 12.2.3
-with its mobile defaults (its own simulated throttling) gives its four scores.
-Five of each, medians; {p['cores']} of the machine's {p['machine_cores']} cores, at a load average of
+have drawn it) finds the green ship. The browser composites in software
+(`--disable-gpu-compositing`): with its GPU compositing, headless Chromium
+draws each of its own frames with the software GPU and reads it back, some 70
+readbacks and over a second of the GPU process's time before the first frame,
+which a phone's screen does not do and which the page's GL calls wait behind.
+Five loads untraced (tracing slows the page down) give the first frame; one
+more, traced, gives the tasks and where the time went. A task's own work is its
+time less what its calls waited for the GPU process (SwiftShader, on the CPU,
+slowed down by nothing but the machine's load). Then Lighthouse 12.2.3 with its
+mobile defaults (its own simulated throttling) gives its four scores. Five
+Lighthouse runs, medians; {p['cores']} of the machine's {p['machine_cores']} cores, at a load average of
 {p['load1']} {p['load5']} {p['load15']} at the end.
 
 | goal | measured | |
 |---|---|---|
 | the first frame with the ship at most 1.2 s after navigation | {first / 1000:.2f} s ({runs('first_ship_runs_ms')} ms) | {met(first <= 1200)} |
-| no main-thread task of the page's own over 200 ms | {own:.0f} ms ({runs('longest_own_runs_ms')} ms); with the waits for the GPU {float(p['longest_task_ms']):.0f} ms ({runs('longest_task_runs_ms')} ms) | {met(own <= 200)} |
+| no main-thread task of the page's own over 200 ms | {own:.0f} ms (the traced load); with the waits for the GPU {float(p['longest_task_ms']):.0f} ms | {met(own <= 200)} |
 | Lighthouse mobile performance at least 0.95 | {perf:.2f} ({lh['performance_runs'].replace(',', ', ')}); total blocking time {float(lh['tbt_ms']):.0f} ms, first contentful paint {float(lh['fcp_ms']) / 1000:.1f} s, interactive {float(lh['tti_ms']) / 1000:.1f} s | {met(perf >= 0.95)} |
 | accessibility, best practices and SEO at 1 | {', '.join(f'{v:g}' for v in others)} | {met(all(v == 1 for v in others))} |
 
-Where the time to the median load's first frame went (the trace; files with
+Where the time to the traced load's first frame went (files with
 the time asked for, first byte and done, tasks of 30 ms or more by their
 events' own time, in ms):
 

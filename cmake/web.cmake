@@ -22,13 +22,15 @@ add_library(OpenGL::GLU INTERFACE IMPORTED)
 target_link_options(OpenGL::GLU INTERFACE
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/glu.js")
 
-# The game's loop waits with emscripten_sleep, which returns to the browser;
+# The game's loop waits with emscripten_sleep, which returns to the browser,
+# and so does the start between its steps (letpagerun in src/main.cpp);
 # Asyncify lets the functions on the stack at that point resume afterwards.
-# Only the functions on the way from main to that wait are instrumented (a
+# Only the functions on the way from main to those waits are instrumented (a
 # smaller download, and less work in every call): the ones that exist in the
 # optimised program, the rest inlined into main. SDL's own yield in the buffer
 # swap is switched off, so SDL's functions never wait.
-set(ORVANE_WAIT_PATH main SDL_main "start_asteroids()" "mainloop()" "runloop(LoopIO const&)" "*handback*")
+set(ORVANE_WAIT_PATH main SDL_main "*letpagerun*" "start_asteroids()" "mainloop()" "runloop(LoopIO const&)"
+  "*handback*")
 list(JOIN ORVANE_WAIT_PATH "\",\"" ORVANE_WAIT_PATH)
 add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
