@@ -10,15 +10,12 @@
 //
 // Usage: node bench/phone.mjs SITE OUT_DIR   (writes OUT_DIR/phone.txt, phone-runs.txt,
 // phone-trace.txt and lighthouse.txt)
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { availableParallelism, cpus, tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { availableParallelism, cpus } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import lighthouse from 'lighthouse';
-import puppeteer from 'puppeteer-core';
+import { launch, serve, waitFor } from '../tests/web/browser.mjs';
 
-const root = fileURLToPath(new URL('..', import.meta.url));
 const [site, out] = process.argv.slice(2);
 const RUNS = 5;
 const PHONE = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
@@ -28,48 +25,12 @@ const TRACE = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'to
                'v8.wasm', 'disabled-by-default-v8.compile', 'blink.user_timing', 'loading', 'gpu',
                'disabled-by-default-gpu.service', 'gpu.angle'];
 
-function chromium() {
-  if (process.env.ORVANE_CHROMIUM) return process.env.ORVANE_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':'))
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        readFileSync(join(dir, name), { length: 1 });
-        return join(dir, name);
-      } catch {}
-    }
-  throw new Error('no chromium on the PATH (set ORVANE_CHROMIUM)');
-}
-
 // The browser composites its frames in software: headless Chromium would
 // otherwise draw each of its frames with the software GPU and read it back
 // (some 70 readbacks, over a second of the GPU process's time, before the
 // first frame), which a phone's own screen never does and which the page's GL
 // calls queue behind.
-const ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-compositing',
-              '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-              ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
-
-async function launch(extra = []) {
-  const profile = mkdtempSync(join(tmpdir(), 'orvane3d-phone-'));
-  const browser = await puppeteer.launch({ executablePath: chromium(), headless: true,
-                                           args: [`--user-data-dir=${profile}`, ...ARGS, ...extra] });
-  browser.process().once('exit', () => rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
-  return browser;
-}
-
-function serve(dir) {
-  const server = spawn(join(root, 'scripts/serve-web'), ['0', dir], { stdio: ['ignore', 'pipe', 'ignore'] });
-  return new Promise((resolve, reject) => {
-    let text = '';
-    server.on('exit', (code) => reject(new Error(`scripts/serve-web ended with ${code}`)));
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const m = text.match(/port (\d+)/);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill('SIGTERM') });
-    });
-  });
-}
+const launchPhone = () => launch(['--disable-gpu-compositing']);
 
 // Runs before the page's scripts: once a frame's drawing task is over (a
 // microtask queued at its glClear), reads the drawing buffer back and keeps in
@@ -103,20 +64,10 @@ function watchForShip() {
   };
 }
 
-async function waitFor(what, look, { timeout = 120000 } = {}) {
-  const start = Date.now();
-  for (;;) {
-    const seen = await look();
-    if (seen) return seen;
-    if (Date.now() - start > timeout) throw new Error(`waited ${timeout / 1000} s for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 // One load on the emulated phone; resolves to the first frame's time and,
 // when traced, the trace's events.
 async function load(url, traced) {
-  const browser = await launch();
+  const browser = await launchPhone();
   try {
     const page = await browser.newPage();
     await page.setViewport(PHONE);
@@ -128,7 +79,8 @@ async function load(url, traced) {
     await page.evaluateOnNewDocument(watchForShip);
     if (traced) await page.tracing.start({ categories: TRACE });
     await page.goto(url, { waitUntil: 'load' });
-    const shipFrame = await waitFor('the first frame with the ship', () => page.evaluate(() => window.shipFrame));
+    const shipFrame = await waitFor('the first frame with the ship', () => page.evaluate(() => window.shipFrame),
+                                    (frame) => frame !== null, { timeout: 120000, every: 100 });
     // A second more, for the tasks that follow it.
     await new Promise((r) => setTimeout(r, 1000));
     if (!traced) return { shipFrame };
@@ -226,7 +178,7 @@ function analyse(events, shipFrame) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function lighthouseRun(url) {
-  const browser = await launch();
+  const browser = await launchPhone();
   try {
     const port = Number(new URL(browser.wsEndpoint()).port);
     const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' });
@@ -265,7 +217,7 @@ try {
     console.log(`lighthouse ${i + 1}: ${JSON.stringify(lh.at(-1).scores)} ${lh.at(-1).failed.join(' ')}`);
   }
   const mid = (key) => median(lh.map((r) => r.scores[key]));
-  const browser = await launch();
+  const browser = await launchPhone();
   const version = (await browser.version()).replace(/\s+/g, '_');
   await browser.close();
   writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${median(frames).toFixed(0)} ` +
