@@ -40,6 +40,11 @@ add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVI
 # texts, setjmp and longjmp, and the larger allocator.
 add_link_options(-sFILESYSTEM=0 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0)
 
+# The game draws with WebGL 1 alone, so none of WebGL's extensions is switched
+# on: Emscripten switches on all thirty-odd by default, with calls that wait
+# for the GPU process, about seventy of them before the first frame.
+add_link_options(-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
+
 # The JavaScript minified by Closure Compiler when scripts/release-web names
 # one (Debian's Emscripten has none of its own).
 set(ORVANE_CLOSURE_COMPILER "" CACHE FILEPATH "Closure Compiler for the web build's JavaScript")

@@ -1,9 +1,11 @@
 // The parts of SDL that the game never uses, left out of the browser build:
-// sound (it never initialises SDL's audio), SDL's 2D renderer (it draws with
-// OpenGL) and YUV pixel conversion. SDL's own code reaches them only on paths
-// the game never takes; these definitions take the place of SDL's there, so
-// the linker leaves SDL's out of the download, and they fail as SDL does when
-// built without them.
+// sound (it never initialises SDL's audio), SDL's 2D renderer and software
+// blits (it draws with OpenGL), YUV pixel conversion, joysticks (it
+// initialises video alone; the page turns a gamepad into keys) and looking GL
+// functions up by name (it calls them directly). SDL's own code reaches them
+// only on paths the game never takes; these definitions take the place of
+// SDL's there, so the linker leaves SDL's out of the download, and they fail
+// as SDL does when built without them.
 #include <SDL.h>
 
 namespace {
@@ -41,6 +43,13 @@ void SDL_RenderPresent(SDL_Renderer *) {}
 void SDL_DestroyTexture(SDL_Texture *) {}
 void SDL_DestroyRenderer(SDL_Renderer *) {}
 
+// SDL's internal entries to its blitters: no pair of pixel formats has one,
+// so every blit fails as one between formats SDL cannot convert does, and no
+// surface is ever run-length encoded.
+int SDL_CalculateBlit(SDL_Surface *) { return SDL_SetError("Blit combination not supported"); }
+int SDL_RLESurface(SDL_Surface *) { return -1; }
+void SDL_UnRLESurface(SDL_Surface *, int) {}
+
 int SDL_ConvertPixels_YUV_to_RGB(int, int, Uint32, const void *, int, Uint32, void *, int)
 {
     return missing("YUV conversion");
@@ -53,4 +62,19 @@ int SDL_ConvertPixels_YUV_to_YUV(int, int, Uint32, const void *, int, Uint32, vo
 {
     return missing("YUV conversion");
 }
+
+// SDL's joystick and game controller subsystems, which its events also poll:
+// they never start, with the error of an SDL built without them, and there is
+// never a joystick to poll.
+int SDL_JoystickInit(void) { return SDL_SetError("SDL not built with joystick support"); }
+void SDL_JoystickQuit(void) {}
+int SDL_GameControllerInit(void) { return SDL_SetError("SDL not built with joystick support"); }
+void SDL_GameControllerQuit(void) {}
+int SDL_NumJoysticks(void) { return 0; }
+void SDL_JoystickUpdate(void) {}
+int SDL_JoystickEventState(int) { return SDL_DISABLE; }
+
+// Emscripten's lookup of GL functions by name, behind SDL_GL_GetProcAddress:
+// it finds none. Keeping it would keep every GL function's JavaScript.
+void *eglGetProcAddress(const char *) { return nullptr; }
 }
