@@ -34,9 +34,11 @@ const launchPhone = () => launch(['--disable-gpu-compositing']);
 
 // Runs before the page's scripts: once a frame's drawing task is over (a
 // microtask queued at its glClear), reads the drawing buffer back and keeps in
-// window.shipFrame the page's clock (milliseconds since navigation) at the
-// first frame with the green ship in it. Reading it back waits for the GPU to
-// have drawn it, as the frame's showing does.
+// window.shipFrame the page's clock (milliseconds since navigation) when the
+// first frame with the green ship in it had been drawn. Reading it back waits
+// for the GPU to have drawn it, as the frame's showing does; the clock is read
+// then, before the pixels are looked through for the ship (some 20 ms on the
+// slowed CPU, the measuring's own work).
 function watchForShip() {
   window.shipFrame = null;
   const getContext = HTMLCanvasElement.prototype.getContext;
@@ -54,10 +56,11 @@ function watchForShip() {
         const { drawingBufferWidth: w, drawingBufferHeight: h } = gl;
         const pixels = new Uint8Array(w * h * 4);
         gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        const drawn = performance.now();
         let green = 0;
         for (let i = 0; i < pixels.length; i += 4)
           if (pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] < 40) green++;
-        if (green > 500) window.shipFrame = performance.now();
+        if (green > 500) window.shipFrame = drawn;
       });
     };
     return gl;
