@@ -85,9 +85,10 @@ def phone(results: Path) -> str:
 hosts send it) in headless {p['browser'].replace('_', ' ')} under Lighthouse's mobile profile,
 emulated with the DevTools protocol: the CPU 4 times slower, 1.6 Mbit/s down,
 150 ms a round trip, a 412 by 823 touch screen at 1.75 pixels a point, an
-empty cache each time. The first frame with the ship is when the frame's
-drawing task is over and reading it back (which waits for the GPU process to
-have drawn it) finds the green ship. The browser composites in software
+empty cache each time. The first frame with the ship is when, once a frame's
+drawing task is over, reading it back (which waits for the GPU process to
+have drawn it) returns a frame with the green ship: the clock is read as the
+reading returns, before its pixels are searched. The browser composites in software
 (`--disable-gpu-compositing`): with its GPU compositing, headless Chromium
 draws each of its own frames with the software GPU and reads it back, some 70
 readbacks and over a second of the GPU process's time before the first frame,

@@ -46,9 +46,9 @@ add_link_options(-sFILESYSTEM=0 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LO
 add_link_options(-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
 # The game's script starts with the comment that asks Chromium to compile all
-# of it as it arrives, off the page's thread (the page calls nearly all of it
-# before the first frame), instead of each function on the page's thread at
-# its first call.
+# of it as it arrives, off the page's thread, instead of each function on the
+# page's thread at its first call: the start calls most of it before the
+# first frame. Other browsers read it as a comment.
 add_link_options("SHELL:--extern-pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/compile-hints.js")
 
 # The JavaScript minified by Closure Compiler when scripts/release-web names
