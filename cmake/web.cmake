@@ -45,6 +45,12 @@ add_link_options(-sFILESYSTEM=0 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0 -sSUPPORT_LO
 # for the GPU process, about seventy of them before the first frame.
 add_link_options(-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
+# The emulation's buffers for what is drawn between glBegin and glEnd: 64 KiB
+# holds a couple of thousand vertices, and the game draws one cube, 24, at a
+# time. At the default 2 MiB, filling and sending the index buffer for quads
+# alone kept a slow phone's start busy for some 50 ms.
+add_link_options(-sGL_MAX_TEMP_BUFFER_SIZE=65536)
+
 # The game's script starts with the comment that asks Chromium to compile all
 # of it as it arrives, off the page's thread, instead of each function on the
 # page's thread at its first call: the start calls most of it before the
