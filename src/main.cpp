@@ -10,9 +10,9 @@
 #endif
 
 // In a browser the page handles its input and its painting only between the
-// game's calls, so the start is cut in two: the WebAssembly's start with SDL's
-// window and OpenGL context, then the game's first frame, after control has
-// gone back to the page.
+// game's calls, so the start is cut in three: the WebAssembly's start, SDL's
+// window and OpenGL context, and the game's first frame, each handing control
+// back to the page before the next begins.
 static void letpagerun()
 {
 #ifdef __EMSCRIPTEN__
@@ -23,6 +23,7 @@ static void letpagerun()
 int SDL_main(int, char *[])
 {
     std::printf("hello world\n");
+    letpagerun();
     if (orv::init() != 0)
         return 1;
     letpagerun();
