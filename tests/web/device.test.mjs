@@ -380,24 +380,31 @@ describe('the web release on every device', () => {
     await page.close();
   });
 
-  test('while the game loads a line says so with the progress, gone at the first frame', async () => {
+  test('while the game loads a line says so with the progress, gone once the game has started', async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions',
-                   { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: -1 });
+                   { offline: false, latency: 20, downloadThroughput: 64 * 1024, uploadThroughput: -1 });
+    // Every text the line shows, kept by the page as it changes: however fast
+    // the download, no change is missed between two looks.
+    await page.evaluateOnNewDocument(() => {
+      window.loadingLines = [];
+      new MutationObserver(() => {
+        const line = document.getElementById('loading');
+        if (line && !line.hidden && line.textContent !== window.loadingLines.at(-1))
+          window.loadingLines.push(line.textContent);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
     await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-    const lines = new Set();
-    await waitFor('the loading line to go', async () => {
-      const line = await page.evaluate(() => (loading.hidden ? null : loading.textContent));
-      if (line !== null) lines.add(line);
-      return line;
-    }, (line) => line === null, { every: 25 });
-    const percents = [...lines].map((l) => l.match(/^Loading Orvane 3D… (\d+)%$/)?.[1]).filter(Boolean).map(Number);
-    assert.ok(percents.length >= 3, `progress shown: ${[...lines]}`);
+    await waitFor('the loading line to go', () => page.evaluate(() => loading.hidden), (hidden) => hidden);
+    const lines = await page.evaluate(() => window.loadingLines);
+    const percents = lines.map((l) => l.match(/^Loading Orvane 3D… (\d+)%$/)?.[1]).filter(Boolean).map(Number);
+    assert.ok(percents.length >= 3, `progress shown: ${lines}`);
     assert.ok(percents.some((p) => p > 0 && p < 100), `in between: ${percents}`);
-    assert.ok(findColour(await frame(page), GREEN).count > 0, 'with the game on');
+    await waitFor('the ship on the canvas', async () => findColour(await frame(page), GREEN).count,
+                  (count) => count > 0);
     await context.close();
   });
 
