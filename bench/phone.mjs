@@ -3,12 +3,12 @@
 // Mbit/s down, 150 ms a round trip, a 412 by 823 touch screen), an empty cache
 // each time, the page served compressed by scripts/serve-web. Five loads
 // untraced (tracing slows the page down): when the first frame that shows the
-// ship was drawn and the page's longest main-thread task. One more load,
-// traced: where the time to that frame went, and the longest task less its
-// waits for the GPU. Then five runs of Lighthouse 12 (its mobile defaults) for
-// its four scores.
+// ship was drawn. One more load, traced: where the time to that frame went,
+// the page's longest main-thread task, and that task less its waits for the
+// GPU. Then five runs of Lighthouse 12 (its mobile defaults) for its four
+// scores.
 //
-// Usage: node bench/phone.mjs SITE OUT_DIR   (writes OUT_DIR/phone.txt, phone-runs.txt,
+// Usage: node bench/phone.mjs SITE OUT_DIR   (writes OUT_DIR/phone.txt,
 // phone-trace.txt and lighthouse.txt)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism, cpus } from 'node:os';
@@ -225,8 +225,7 @@ try {
   await browser.close();
   writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${median(frames).toFixed(0)} ` +
     `first_ship_runs_ms=${frames.map((f) => f.toFixed(0)).join(',')} ` +
-    `longest_task_ms=${typical.longest.toFixed(0)} longest_task_runs_ms=${typical.longest.toFixed(0)} ` +
-    `longest_own_ms=${typical.own.toFixed(0)} longest_own_runs_ms=${typical.own.toFixed(0)} ` +
+    `longest_task_ms=${typical.longest.toFixed(0)} longest_own_ms=${typical.own.toFixed(0)} ` +
     `traced_ship_ms=${traced.shipFrame.toFixed(0)} ${machine()}\n`);
   writeFileSync(join(out, 'phone-trace.txt'), typical.lines.join('\n') + '\n');
   writeFileSync(join(out, 'lighthouse.txt'), `performance=${mid('performance')} accessibility=${mid('accessibility')} ` +
