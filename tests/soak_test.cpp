@@ -199,16 +199,28 @@ TEST(Soak, AFlightWithoutRestartStallsWhereTheStepRoundsAway)
                 rig.ship->y, hours, rig.ticks);
 }
 
+void *counted_malloc(size_t n)
+{
+    void *p = std::malloc(n ? n : 1);
+    if (p)
+        heapinuse += malloc_usable_size(p);
+    return p;
+}
+
 } // namespace
 
 void *operator new(size_t n)
 {
-    void *p = std::malloc(n ? n : 1);
+    void *p = counted_malloc(n);
     if (!p)
         throw std::bad_alloc();
-    heapinuse += malloc_usable_size(p);
     return p;
 }
+
+// GoogleTest allocates some of its own with new (std::nothrow). Under
+// AddressSanitizer, which has an operator new of each kind, that block would
+// otherwise come from the sanitizer's own and reach std::free below.
+void *operator new(size_t n, const std::nothrow_t &) noexcept { return counted_malloc(n); }
 
 void operator delete(void *p) noexcept
 {
@@ -218,3 +230,4 @@ void operator delete(void *p) noexcept
 }
 
 void operator delete(void *p, size_t) noexcept { operator delete(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { operator delete(p); }
