@@ -35,6 +35,13 @@ list(JOIN ORVANE_WAIT_PATH "\",\"" ORVANE_WAIT_PATH)
 add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
 
+# SDL's assertion prompt, JavaScript inline in its SDL_assert.c, calls
+# allocate() and intArrayFromString(), which Emscripten from 3.1.21 on
+# includes only when asked for.
+if(EMSCRIPTEN_VERSION VERSION_GREATER_EQUAL 3.1.21)
+  add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$allocate,$intArrayFromString")
+endif()
+
 # What the page does not use is left out of the download: a file system (the
 # game reads no files; its lines go to the console as they are), errno's
 # texts, setjmp and longjmp, and the larger allocator.

@@ -20,10 +20,18 @@ mergeInto(LibraryManager.library, {
     100904: 'invalid operation',
   },
   $gluErrorStrings: {},
+  // The texts are ASCII, copied byte for byte: Emscripten's own helpers for
+  // this changed names between releases (allocateUTF8, stringToNewUTF8).
   gluErrorString__deps: ['$gluErrorTexts', '$gluErrorStrings', 'malloc'],
   gluErrorString: function (code) {
     if (!(code in gluErrorTexts)) return 0;
-    if (!gluErrorStrings[code]) gluErrorStrings[code] = allocateUTF8(gluErrorTexts[code]);
+    if (!gluErrorStrings[code]) {
+      var text = gluErrorTexts[code];
+      var p = _malloc(text.length + 1);
+      for (var i = 0; i < text.length; i++) HEAPU8[p + i] = text.charCodeAt(i);
+      HEAPU8[p + text.length] = 0;
+      gluErrorStrings[code] = p;
+    }
     return gluErrorStrings[code];
   },
 });
