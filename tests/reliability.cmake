@@ -63,7 +63,8 @@ foreach(row ${failures})
                    "-DGAMELINES=${emulator} $<TARGET_FILE:gamelines_filter>"
                    "-DERR_FILE=${CMAKE_CURRENT_BINARY_DIR}/Program.Reports${name}.stderr"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
-  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 180)
+  # Longer than expect_failure.cmake gives the program, which then says what it saw.
+  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 360)
 endforeach()
 
 # Sends a window the close request a window manager sends.
