@@ -26,8 +26,8 @@ std::ostream &operator<<(std::ostream &out, const Blob &blob)
 
 // Waits no longer than this for what a key or the start does to show: the
 // game's clock keeps time whatever the load, but frames and keys can come
-// late on a busy machine, or under Wine or an emulator.
-const double LIMIT = 60;
+// late on a busy machine, and later still under Wine or an emulator.
+const double LIMIT = 300;
 
 class Game : public ::testing::Test {
 protected:

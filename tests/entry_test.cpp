@@ -24,6 +24,11 @@ const Rgb GREEN = {0, 255, 0};
 const Rgb BLACK = {0, 0, 0};
 const Rgb BLUE = {0, 0, 255};
 
+// Waits no longer than this for the window to show what it should: a busy
+// machine is slow to paint, and the cross build's suite under its emulator
+// slower still.
+const double LIMIT = 300;
+
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
 // The id of the game's window, once it is open.
@@ -69,10 +74,9 @@ protected:
 
 // A tick a period late paints nothing, and on a busy machine the one tick
 // may be. The window is cleared to blue first, and the game run again until
-// a run paints over it, for up to a minute.
+// a run paints over it, for up to LIMIT seconds.
 TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
 {
-    const double limit = 60;
     auto begin = std::chrono::steady_clock::now();
     double waited = 0;
     int runs = 0;
@@ -92,7 +96,7 @@ TEST_F(Entry, StartAsteroidsAnnouncesItselfBuildsTheGameAndRunsUntilQuit)
         f = grabwindow();
         ASSERT_EQ(f.w, 512);
         waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    } while (near(f.at(256, 256), BLUE) && waited < limit);
+    } while (near(f.at(256, 256), BLUE) && waited < LIMIT);
     ASSERT_FALSE(near(f.at(256, 256), BLUE))
         << "in " << runs << " runs over " << waited
         << " s, none painted a frame: the window kept the blue it was cleared to";
@@ -227,7 +231,6 @@ TEST_F(Entry, AfterKeyThreeKeyTwoBringsACameraBack)
         Display *display = XOpenDisplay(nullptr);
         // Waits for the cube green at `at[view]` and not at the other two.
         auto shows = [&](int view, const char *what) {
-            const double limit = 60;
             auto begin = std::chrono::steady_clock::now();
             std::ostringstream saw;
             while (display) {
@@ -246,7 +249,7 @@ TEST_F(Entry, AfterKeyThreeKeyTwoBringsACameraBack)
                     saw << "a window of " << f.w << " by " << f.h;
                 double waited =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-                if (waited > limit) {
+                if (waited > LIMIT) {
                     std::ostringstream message;
                     message << "waited " << waited << " s for " << what
                             << "; the last frame showed " << saw.str();

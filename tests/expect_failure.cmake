@@ -7,8 +7,8 @@
 string(REPLACE "," ";" env "${ENV}")
 separate_arguments(program UNIX_COMMAND "${PROGRAM}")
 # The failure comes at once, but a loaded machine or an emulator is slow to
-# start a program: it is given two minutes.
-set(limit 120)
+# start a program: it is given five minutes.
+set(limit 300)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${program}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT ${limit})

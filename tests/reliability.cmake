@@ -15,7 +15,7 @@ if(ORVANE_SANITIZE OR CMAKE_CROSSCOMPILING)
   target_compile_definitions(soak_tests PRIVATE SOAK_HOURS=24 SOAK_SHORT)
 endif()
 # The longest tests of the suite: started first, they run beside the rest.
-gtest_discover_tests(soak_tests PROPERTIES TIMEOUT 900 COST 1000)
+gtest_discover_tests(soak_tests ${listing} PROPERTIES TIMEOUT 900 COST 1000)
 
 # Every input the fuzzer ever failed on, and the seeds, replayed in every build.
 add_executable(fuzz_replay fuzz/loop_fuzz.cpp fuzz/replay.cpp)
@@ -63,7 +63,8 @@ foreach(row ${failures})
                    "-DGAMELINES=${emulator} $<TARGET_FILE:gamelines_filter>"
                    "-DERR_FILE=${CMAKE_CURRENT_BINARY_DIR}/Program.Reports${name}.stderr"
                    "${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_failure.cmake)
-  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 180)
+  # Longer than expect_failure.cmake gives the program, which then says what it saw.
+  set_tests_properties(Program.Reports${name} PROPERTIES RESOURCE_LOCK display TIMEOUT 360)
 endforeach()
 
 # Sends a window the close request a window manager sends.

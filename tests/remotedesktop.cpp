@@ -21,12 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 
 namespace {
 
 const char remotedesktop[] = "org.gnome.Mutter.RemoteDesktop";
 const char screencast[] = "org.gnome.Mutter.ScreenCast";
 const int buttonleft = 0x110; // BTN_LEFT
+// How long each of mutter's answers, its screen cast's stream and a frame of
+// it are waited for: a loaded machine is slow to give them, not wrong.
+const int patience = 300; // seconds
 
 GDBusConnection *bus;
 const char *session;
@@ -41,9 +45,13 @@ bool call(const char *service, const char *path, const char *interface, const ch
     GError *error = nullptr;
     GVariant *result =
         g_dbus_connection_call_sync(bus, service, path, interface, method, args, nullptr,
-                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+                                    G_DBUS_CALL_FLAGS_NONE, patience * 1000, nullptr, &error);
     if (!result) {
-        std::fprintf(stderr, "%s: %s\n", method, error->message);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+            std::fprintf(stderr, "%s: waited %d s for mutter's answer; none came\n", method,
+                         patience);
+        else
+            std::fprintf(stderr, "%s: %s\n", method, error->message);
         g_error_free(error);
         return false;
     }
@@ -99,28 +107,52 @@ bool point(const char *x, const char *y, const char *ms)
 // Writes one frame of the screen cast to a PNG file, through GStreamer.
 bool shoot(const char *file)
 {
-    gint64 end = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
+    gint64 end = g_get_monotonic_time() + patience * G_TIME_SPAN_SECOND;
     while (!node && g_get_monotonic_time() < end)
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(10000);
     if (!node) {
-        std::fprintf(stderr, "shoot: no screen cast stream\n");
+        std::fprintf(stderr,
+                     "shoot: waited %d s for mutter to give the PipeWire stream of its screen "
+                     "cast %s; none came\n",
+                     patience, stream);
         return false;
     }
     // A stream nobody links to would be waited for for ever.
     char *command =
-        g_strdup_printf("timeout 30 gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
+        g_strdup_printf("timeout %d gst-launch-1.0 -q pipewiresrc path=%u num-buffers=1 ! "
                         "videoconvert ! pngenc ! filesink location=%s",
-                        node, file);
+                        patience, node, file);
+    char *out = nullptr, *err = nullptr;
     int status = 1;
     GError *error = nullptr;
-    bool ran = g_spawn_command_line_sync(command, nullptr, nullptr, &status, &error);
+    gint64 begin = g_get_monotonic_time();
+    bool ran = g_spawn_command_line_sync(command, &out, &err, &status, &error);
     g_free(command);
     if (!ran) {
         std::fprintf(stderr, "shoot: %s\n", error->message);
         return false;
     }
-    return g_spawn_check_wait_status(status, nullptr);
+    bool shot = g_spawn_check_wait_status(status, nullptr);
+    if (!shot) {
+        char how[64];
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 124) // timeout's, on stopping it
+            std::snprintf(how, sizeof how, "had none yet, and was stopped");
+        else if (WIFEXITED(status))
+            std::snprintf(how, sizeof how, "ended with status %d", WEXITSTATUS(status));
+        else
+            std::snprintf(how, sizeof how, "was ended by signal %d", WTERMSIG(status));
+        g_strchomp(out);
+        g_strchomp(err);
+        std::fprintf(stderr,
+                     "shoot: waited %.0f s for gst-launch-1.0 to write a frame of the screen cast "
+                     "(PipeWire node %u) to %s; it %s, and printed '%s%s'\n",
+                     double(g_get_monotonic_time() - begin) / G_TIME_SPAN_SECOND, node, file, how,
+                     out, err);
+    }
+    g_free(out);
+    g_free(err);
+    return shot;
 }
 
 bool step(int argc, char **argv, int &i)

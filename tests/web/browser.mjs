@@ -17,6 +17,9 @@ export const GREEN = [0, 255, 0];
 export const RED = [255, 0, 0];
 export const YELLOW = [255, 255, 0];
 export const BANNER = ['hello world', 'asteroids demo. press R to restart.'];
+// How long a browser is given to start and a page to load, in ms: a loaded
+// machine may take longer than puppeteer's own 30 s.
+export const LOAD_TIMEOUT = 120000;
 
 // ORVANE_CHROMIUM names the browser; otherwise the first Chromium on the PATH.
 export function chromiumPath() {
@@ -47,7 +50,9 @@ export async function launch(extraArgs = []) {
     ...extraArgs,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, timeout: LOAD_TIMEOUT,
+  });
   browser.process().once('exit', () => rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
   return browser;
 }
@@ -69,7 +74,7 @@ export async function launchFirefox(prefs = {}) {
   const port = proxy.address().port;
   const profile = mkdtempSync(join(tmpdir(), 'orvane3d-firefox-'));
   const browser = await puppeteer.launch({
-    browser: 'firefox', protocol: 'webDriverBiDi', headless: false, userDataDir: profile,
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: false, userDataDir: profile, timeout: LOAD_TIMEOUT,
     executablePath: process.env.ORVANE_FIREFOX ?? '/usr/bin/firefox-esr',
     env: { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
     extraPrefsFirefox: {
@@ -117,7 +122,7 @@ export async function open(browser, url, viewport) {
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => consoleLines.push({ type: 'pageerror', text: String(error) }));
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
   return { page, consoleLines };
 }
 

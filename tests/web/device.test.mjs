@@ -12,8 +12,8 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import {
-  GREEN, KEY_CASES, RED, YELLOW, checkKeys, countPaints, findColour, frame, launch, layoutOf, listenToKeys, pause, root,
-  scriptPads, serve, ticksPass, waitFor,
+  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, findColour, frame, launch, layoutOf,
+  listenToKeys, pause, root, scriptPads, serve, ticksPass, waitFor,
 } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
@@ -54,7 +54,7 @@ describe('the web release on every device', () => {
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(countPaints);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    await page.goto(url, { waitUntil: 'load' });
+    await page.goto(url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
     await waitForShip(page);
     const cdp = await page.createCDPSession();
     return { page, cdp, errors };
@@ -397,7 +397,7 @@ describe('the web release on every device', () => {
           window.loadingLines.push(line.textContent);
       }).observe(document, { subtree: true, childList: true, characterData: true });
     });
-    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+    await page.goto(server.url, { waitUntil: 'domcontentloaded', timeout: LOAD_TIMEOUT });
     await waitFor('the loading line to go', () => page.evaluate(() => loading.hidden), (hidden) => hidden);
     const lines = await page.evaluate(() => window.loadingLines);
     const percents = lines.map((l) => l.match(/^Loading Orvane 3D… (\d+)%$/)?.[1]).filter(Boolean).map(Number);
@@ -416,7 +416,7 @@ describe('the web release on every device', () => {
     try {
       // An earlier release's cache on the same site, made before this one's first visit.
       const early = await context.newPage();
-      await early.goto(`${own.url}manifest.webmanifest`);
+      await early.goto(`${own.url}manifest.webmanifest`, { timeout: LOAD_TIMEOUT });
       await early.evaluate(() => caches.open('orvane3d-0.0.1').then((c) => c.put('old', new Response('old'))));
       await early.close();
 
@@ -432,7 +432,7 @@ describe('the web release on every device', () => {
       own.stop();
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-      await page.reload({ waitUntil: 'load' });
+      await page.reload({ waitUntil: 'load', timeout: LOAD_TIMEOUT });
       await waitForShip(page);
       const f = await frame(page);
       const ship = findColour(f, GREEN);
@@ -456,7 +456,7 @@ describe('the web release on every device', () => {
     // given: an older release's goes when the new one's worker takes over.
     const visit = async (release) => {
       const page = await context.newPage();
-      await page.goto(own.url, { waitUntil: 'load' });
+      await page.goto(own.url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
       await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.ready;
         await registration.update();
@@ -468,7 +468,7 @@ describe('the web release on every device', () => {
       // old worker served would keep the new one waiting while it is open.
       const look = await context.newPage();
       await look.setBypassServiceWorker(true);
-      await look.goto(`${own.url}manifest.webmanifest`);
+      await look.goto(`${own.url}manifest.webmanifest`, { timeout: LOAD_TIMEOUT });
       assert.equal(await look.evaluate(() => navigator.serviceWorker.controller), null);
       await waitFor(`the caches to be ${release}'s alone`, () => look.evaluate(() => caches.keys()),
                     (names) => names.length === 1 && names[0] === release);

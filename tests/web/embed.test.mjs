@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { GREEN, countPaints, findColour, frame, pause, serve, waitFor } from './browser.mjs';
+import { GREEN, LOAD_TIMEOUT, countPaints, findColour, frame, pause, serve, waitFor } from './browser.mjs';
 import { engine } from './engines.mjs';
 
 const CASES = [
@@ -53,7 +53,8 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
       await page.setViewport({ ...WINDOW, hasTouch: Boolean(c.tap) });
-      await page.goto(host.url.replace('127.0.0.1', 'localhost') + `host${i}.html`, { waitUntil: 'load' });
+      await page.goto(host.url.replace('127.0.0.1', 'localhost') + `host${i}.html`,
+                      { waitUntil: 'load', timeout: LOAD_TIMEOUT });
       const iframe = await page.$('iframe');
       const inner = await iframe.contentFrame();
       await waitFor('the game started in the frame', () => inner.evaluate(() => document.getElementById('loading')?.hidden),

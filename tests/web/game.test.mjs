@@ -178,8 +178,10 @@ describe(`the browser build in ${engine.name}`, () => {
       };
       const speeds = (p, q) => ({ low: (q.y - p.y) / (q.to - p.from), high: (q.y - p.y) / (q.from - p.to) });
       const a = await at();
-      await pause(1000);
-      const b = await at();
+      // A second on or more, for a speed to be measured, and a frame that
+      // shows the field moved on: a busy machine may have drawn none since.
+      const b = await waitFor(`a look a second after the first with the field moved on from y ${a.y}`, at,
+                              (s) => s.from - a.to >= 1000 && s.y > a.y, { every: 250 });
       await page.evaluate(() => {
         const start = performance.now();
         while (performance.now() - start < 1500);

@@ -14,7 +14,7 @@ import { appendFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from '
 import { availableParallelism, cpus } from 'node:os';
 import { join } from 'node:path';
 import { before, test } from 'node:test';
-import { launch, pause, root, scriptPads, serve, waitFor } from './browser.mjs';
+import { LOAD_TIMEOUT, launch, pause, root, scriptPads, serve, waitFor } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const site = process.env.ORVANE_LOOP_SITE ?? join(root, 'build-web/loop-site');
@@ -37,7 +37,7 @@ async function runLoop(browser, url, { viewport, beforeLoad, during, afterLoop }
   await cdp.send('Performance.enable');
   const scriptSeconds = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration').value;
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
   const start = await scriptSeconds();
   await during?.(page, cdp);
   const line = await waitFor('the loop\'s figures on the page', async () =>

@@ -7,8 +7,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  GREEN, KEY_CASES, RED, YELLOW, checkKeys, countPaints, findColour, frame, layoutOf, listenToKeys, scriptPads, serve,
-  ticksPass, waitFor,
+  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, findColour, frame, layoutOf, listenToKeys,
+  scriptPads, serve, ticksPass, waitFor,
 } from './browser.mjs';
 import { engine } from './engines.mjs';
 
@@ -36,7 +36,7 @@ describe(`the web release in ${engine.name}`, () => {
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(countPaints);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    await page.goto(url, { waitUntil: 'load' });
+    await page.goto(url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
     await waitForShip(page);
     return page;
   }
@@ -121,7 +121,7 @@ describe(`the web release in ${engine.name}`, () => {
       const page = await start({ width: 800, height: 580 }, { url: own.url });
       await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
       own.stop();
-      await page.reload({ waitUntil: 'load' });
+      await page.reload({ waitUntil: 'load', timeout: LOAD_TIMEOUT });
       await waitForShip(page);
       assert.ok(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)), 'served by the worker');
       const f = await frame(page);
