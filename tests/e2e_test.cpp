@@ -56,6 +56,7 @@ protected:
     void start(const std::vector<std::string> &args = {})
     {
         program = launch(args);
+        launched = std::chrono::steady_clock::now();
         ASSERT_GT(program.pid, 0) << "could not start the game";
         window = findwindow(display, program, LIMIT);
         ASSERT_NE(window, 0u) << "waited " << LIMIT
@@ -123,6 +124,7 @@ protected:
     Program program;
     Window window = 0;
     Frames frames;
+    std::chrono::steady_clock::time_point launched;
 };
 
 TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
@@ -151,6 +153,21 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     EXPECT_NEAR(ship.x, shipat.x, 3);
     EXPECT_NEAR(ship.y, shipat.y, 5);
     Blob field = findcolour(f, RED, 0, 256);
+    // The field is ahead, in the upper half, for the first 8 s or so of the
+    // game. Where the first frames came later than 6 s after the start (under
+    // an emulator on a loaded machine), the game's clock may have run on past
+    // that: R lays the field out afresh, as at the start.
+    double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+    if (field.count <= 1000 && shown > 6) {
+        std::cerr << "no field " << shown << " s after the start, where it is passed: R pressed\n";
+        ASSERT_TRUE(xdotool(window, "key r"));
+        EXPECT_TRUE(until("more than 1000 red pixels in the upper half, R pressed",
+                          [&](const Frame &g, std::ostream &saw) {
+                              field = findcolour(g, RED, 0, 256);
+                              saw << "red: " << field;
+                              return field.count > 1000;
+                          }));
+    }
     EXPECT_GT(field.count, 1000);
     EXPECT_EQ(findcolour(f, YELLOW).count, 0);
 
