@@ -78,9 +78,10 @@ protected:
     }
 
     // Looks at the window's frames, each as it is presented, until `shows`
-    // holds on one; it writes what it saw of the frame to `saw`.
+    // holds on one, for up to `limit` seconds; it writes what it saw of the
+    // frame to `saw`.
     template <class Shows>
-    ::testing::AssertionResult until(const std::string &what, Shows shows)
+    ::testing::AssertionResult until(const std::string &what, Shows shows, double limit = LIMIT)
     {
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
@@ -89,10 +90,28 @@ protected:
                 return ::testing::AssertionSuccess();
             double waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            if (waited > LIMIT)
+            if (waited > limit)
                 return ::testing::AssertionFailure() << "waited " << waited << " s for " << what
                                                      << "; the last frame showed " << saw.str();
             waitframes(frames, 1, 0.1);
+        }
+    }
+
+    // Presses R, again every 5 s, until a frame shows what `shows` looks for.
+    // R only lays the field out afresh, so one press more changes nothing;
+    // under Wine on a loaded machine a press was seen lost.
+    template <class Shows>
+    ::testing::AssertionResult restartuntil(const std::string &what, Shows shows)
+    {
+        auto begin = std::chrono::steady_clock::now();
+        for (int presses = 1;; presses++) {
+            if (!xdotool(window, "key r"))
+                return ::testing::AssertionFailure() << "xdotool could not press R";
+            ::testing::AssertionResult seen = until(what, shows, 5);
+            double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (seen || waited > LIMIT)
+                return seen << " (R pressed " << presses << " times)";
         }
     }
 
@@ -160,13 +179,12 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     if (field.count <= 1000 && shown > 6) {
         std::cerr << "no field " << shown << " s after the start, where it is passed: R pressed\n";
-        ASSERT_TRUE(xdotool(window, "key r"));
-        EXPECT_TRUE(until("more than 1000 red pixels in the upper half, R pressed",
-                          [&](const Frame &g, std::ostream &saw) {
-                              field = findcolour(g, RED, 0, 256);
-                              saw << "red: " << field;
-                              return field.count > 1000;
-                          }));
+        EXPECT_TRUE(restartuntil("more than 1000 red pixels in the upper half",
+                                 [&](const Frame &g, std::ostream &saw) {
+                                     field = findcolour(g, RED, 0, 256);
+                                     saw << "red: " << field;
+                                     return field.count > 1000;
+                                 }));
     }
     EXPECT_GT(field.count, 1000);
     EXPECT_EQ(findcolour(f, YELLOW).count, 0);
@@ -245,15 +263,13 @@ TEST_F(Game, RBringsTheFieldBack)
     EXPECT_GT(findcolour(frame(), GREEN).x, middle.x + 25)
         << "the ship stayed where it was steered";
 
-    ASSERT_TRUE(xdotool(window, "key r"));
-    EXPECT_TRUE(
-        until("the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
-              [&](const Frame &f, std::ostream &saw) {
-                  Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
-                  saw << "the ship: " << ship << "; red: " << field;
-                  return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
-              }))
-        << "R pressed";
+    EXPECT_TRUE(restartuntil(
+        "the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
+        [&](const Frame &f, std::ostream &saw) {
+            Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
+            saw << "the ship: " << ship << "; red: " << field;
+            return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
+        }));
     Exit e = close();
     EXPECT_EQ(e.status, 0) << e.how;
 }
