@@ -176,9 +176,11 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     // game. Where the first frames came later than 6 s after the start (under
     // an emulator on a loaded machine), the game's clock may have run on past
     // that: R lays the field out afresh, as at the start.
-    double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+    double shown =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     if (field.count <= 1000 && shown > 6) {
-        std::cerr << "no field " << shown << " s after the start, where it is passed: R pressed\n";
+        std::cerr << "no field " << shown
+                  << " s after the start, where it may be past: R pressed\n";
         EXPECT_TRUE(restartuntil("more than 1000 red pixels in the upper half",
                                  [&](const Frame &g, std::ostream &saw) {
                                      field = findcolour(g, RED, 0, 256);
@@ -263,13 +265,13 @@ TEST_F(Game, RBringsTheFieldBack)
     EXPECT_GT(findcolour(frame(), GREEN).x, middle.x + 25)
         << "the ship stayed where it was steered";
 
-    EXPECT_TRUE(restartuntil(
-        "the ship back at x " + std::to_string(middle.x) + " and more than 1000 red pixels",
-        [&](const Frame &f, std::ostream &saw) {
-            Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
-            saw << "the ship: " << ship << "; red: " << field;
-            return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
-        }));
+    EXPECT_TRUE(restartuntil("the ship back at x " + std::to_string(middle.x) +
+                                 " and more than 1000 red pixels",
+                             [&](const Frame &f, std::ostream &saw) {
+                                 Blob ship = findcolour(f, GREEN), field = findcolour(f, RED);
+                                 saw << "the ship: " << ship << "; red: " << field;
+                                 return std::abs(ship.x - middle.x) < 3 && field.count > 1000;
+                             }));
     Exit e = close();
     EXPECT_EQ(e.status, 0) << e.how;
 }
