@@ -5,7 +5,7 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'device', 'embed', 'loop'],
+  chromium: ['glu', 'game', 'globjects', 'device', 'embed', 'loop'],
   firefox: ['game', 'portable', 'embed'],
   webkit: ['game', 'portable'],
 };
