@@ -39,7 +39,7 @@ export function recordPacing() {
 }
 
 // What a player does, a step every 400 ms, round and round.
-const STEPS = [['down', 'ArrowRight'], ['down', 'Space'], ['up', 'ArrowRight'], ['down', 'ArrowLeft'],
+export const STEPS = [['down', 'ArrowRight'], ['down', 'Space'], ['up', 'ArrowRight'], ['down', 'ArrowLeft'],
                ['up', 'Space'], ['up', 'ArrowLeft'], ['press', 'KeyR']];
 
 // Plays for ms of the page's clock; resolves to what window.pace recorded.
