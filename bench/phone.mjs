@@ -5,9 +5,10 @@
 //
 // - The start: five rounds, each loading, untraced (tracing slows the page
 //   down), the game (to its first frame with the ship), the floor page (the
-//   same page with bench/webfloor.cpp's program, to its green frame) and the
-//   game's two files fetched alone (bench/download.html), in turn, so that
-//   the machine's load weighs on all three alike. One more load of the game
+//   same page with bench/webfloor.cpp's program, to its green frame), the
+//   floor that also draws a quad, and the game's two files fetched alone
+//   (bench/download.html), in turn, so that the machine's load weighs on all
+//   of them alike. One more load of the game
 //   and of the floor, traced: where the time to the frame went, the longest
 //   main-thread task, and that task less its waits for the GPU.
 // - While playing: ten seconds of keys after the first frame (bench/playing.mjs),
@@ -87,10 +88,11 @@ try {
   const rounds = [];
   for (let i = 0; i < RUNS; i++) {
     const round = { game: await untraced(game.url, 'greenFrame'), floor: await untraced(floor.url, 'greenFrame'),
+                    quad: await untraced(`${floor.url}quad.html`, 'greenFrame'),
                     download: await untraced(`${floor.url}download.html`, 'downloaded') };
     rounds.push(round);
     console.log(`round ${i + 1}: game ${round.game.toFixed(0)} ms, floor ${round.floor.toFixed(0)} ms, ` +
-                `download ${round.download.toFixed(0)} ms; ${machine()}`);
+                `floor with a quad ${round.quad.toFixed(0)} ms, download ${round.download.toFixed(0)} ms; ${machine()}`);
   }
   const mid = (key) => median(rounds.map((r) => r[key]));
   const gameTrace = await traced(game.url);
@@ -120,9 +122,11 @@ try {
 
   writeFileSync(join(out, 'phone.txt'), `browser=${version} first_ship_ms=${mid('game').toFixed(0)} ` +
     `first_ship_runs_ms=${list(rounds.map((r) => r.game))} floor_ms=${mid('floor').toFixed(0)} ` +
-    `floor_runs_ms=${list(rounds.map((r) => r.floor))} download_ms=${mid('download').toFixed(0)} ` +
+    `floor_runs_ms=${list(rounds.map((r) => r.floor))} quad_ms=${mid('quad').toFixed(0)} ` +
+    `quad_runs_ms=${list(rounds.map((r) => r.quad))} download_ms=${mid('download').toFixed(0)} ` +
     `download_runs_ms=${list(rounds.map((r) => r.download))} ` +
-    `to_floor=${(mid('game') / mid('floor')).toFixed(3)} to_download=${(mid('game') / mid('download')).toFixed(3)} ` +
+    `to_floor=${(mid('game') / mid('floor')).toFixed(3)} to_quad=${(mid('game') / mid('quad')).toFixed(3)} ` +
+    `to_download=${(mid('game') / mid('download')).toFixed(3)} ` +
     `to_floor_runs=${rounds.map((r) => (r.game / r.floor).toFixed(3)).join(',')} ` +
     `longest_task_ms=${gameTrace.longest.toFixed(0)} longest_own_ms=${gameTrace.own.toFixed(0)} ` +
     `floor_longest_task_ms=${floorTrace.longest.toFixed(0)} floor_longest_own_ms=${floorTrace.own.toFixed(0)} ` +

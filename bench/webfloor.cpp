@@ -1,7 +1,9 @@
 // The web page's floor: what any program built as the game is pays to show a
 // first frame. The game's window and OpenGL context through SDL2's port and
 // the GL emulation, cleared green once and presented, nothing else; the page
-// keeps showing it once main returns.
+// keeps showing it once main returns. Built with WEBFLOOR_DRAWS_QUAD, the
+// frame also holds one red quad drawn in immediate mode, to show what the
+// emulation's first draw costs on its own.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <cstdio>
@@ -27,6 +29,15 @@ int main(int, char *[])
     }
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+#ifdef WEBFLOOR_DRAWS_QUAD
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glVertex3f(0.5f, -0.5f, 0);
+    glVertex3f(0.5f, 0.5f, 0);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glEnd();
+#endif
     SDL_GL_SwapWindow(win);
     return 0;
 }
