@@ -18,7 +18,8 @@
 //
 // Usage: node bench/phone.mjs SITE FLOOR_SITE OUT_DIR   (FLOOR_SITE from
 // bench/web-floor; writes OUT_DIR/phone.txt, phone-trace.txt,
-// phone-floor-trace.txt, playing.txt, playing-trace.txt and lighthouse.txt)
+// phone-floor-trace.txt, playing.txt, playing-trace.txt, lighthouse.txt and
+// lighthouse-tasks.txt)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import lighthouse from 'lighthouse';
@@ -72,7 +73,11 @@ async function lighthouseRun(url) {
     const { categories, audits } = result.lhr;
     return { scores: Object.fromEntries(Object.entries(categories).map(([k, c]) => [k, c.score])),
              tbt: audits['total-blocking-time'].numericValue, fcp: audits['first-contentful-paint'].numericValue,
-             tti: audits.interactive.numericValue, failed: Object.values(audits)
+             tti: audits.interactive.numericValue,
+             // The tasks Lighthouse counted as long (50 ms or more, on its simulated phone), with their script.
+             longTasks: (audits['long-tasks'].details?.items ?? []).map((t) =>
+               `${String(t.url).replace(/.*\//, '') || '(page)'} ${t.duration.toFixed(0)} ms at ${t.startTime.toFixed(0)} ms`),
+             failed: Object.values(audits)
                .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative'
                               && a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable')
                .map((a) => `${a.id} ${a.score}`) };
@@ -143,8 +148,10 @@ try {
     `performance_runs=${lh.map((r) => r.scores.performance).join(',')} ` +
     `tbt_ms=${median(lh.map((r) => r.tbt)).toFixed(0)} fcp_ms=${median(lh.map((r) => r.fcp)).toFixed(0)} ` +
     `tti_ms=${median(lh.map((r) => r.tti)).toFixed(0)} tbt_runs_ms=${list(lh.map((r) => r.tbt))} ${machine()}\n`);
+  writeFileSync(join(out, 'lighthouse-tasks.txt'), lh.map((r, i) => `run ${i + 1}, total blocking time ` +
+    `${r.tbt.toFixed(0)} ms: ${r.longTasks.join('; ') || 'no long task'}`).join('\n') + '\n');
   for (const f of ['phone.txt', 'phone-trace.txt', 'phone-floor-trace.txt', 'playing.txt', 'playing-trace.txt',
-                   'lighthouse.txt'])
+                   'lighthouse.txt', 'lighthouse-tasks.txt'])
     console.log(`${f}:\n${readFileSync(join(out, f), 'utf8')}`);
 } finally {
   game.stop();

@@ -69,7 +69,7 @@ is nearly the same at both.
 
 
 PHONE_FILES = ("phone.txt", "phone-trace.txt", "phone-floor-trace.txt", "playing.txt", "playing-trace.txt",
-               "lighthouse.txt")
+               "lighthouse.txt", "lighthouse-tasks.txt")
 
 
 def load_of(kv):
@@ -104,7 +104,7 @@ def phone(results: Path) -> str:
         f"| {r['run']} | {r['frames']} ({float(r['frameRate']):.1f} a second) | {r['paints']} | {r['repeated']} | "
         f"{r['lost']} | {r['forcedRepeated']}, {r['forcedLost']} | {r['excess']} | "
         f"{float(r['offsetP10']):.1f}, {float(r['offsetP50']):.1f}, {float(r['offsetP90']):.1f} ms |" for r in plays)
-    play_trace = indented(results / "playing-trace.txt") or "    (none)"
+    play_trace = indented(results / "playing-trace.txt").strip() and indented(results / "playing-trace.txt")
     return f"""
 ### On a phone
 
@@ -152,15 +152,19 @@ but the machine's load). The start's figures had {load_of(p)} at their end.
 | the floor drawing one quad in immediate mode | {quad:.0f} ms | {runs('quad_runs_ms')} ms | {first / quad:.3f}x |
 | the game, to its first frame with the ship | {first:.0f} ms | {runs('first_ship_runs_ms')} ms | 1.000x |
 
-The game's two files alone take {download:.0f} ms to arrive, {download / floor * 100:.0f}% of the floor's time
-(the floor's own files, the SDL port's and the emulation's code without the
-game's, are a little smaller); what the floor adds to a download is compiling
-the WebAssembly, the emulation's and SDL's start and the WebGL context. The first immediate-mode draw adds {quad - floor:.0f} ms, and the game's
-own start (its scene, the one period before its first tick, its first frame's
-draws) {first - quad:.0f} ms. What the project could choose differently lies in
-the floor's own parts: the bytes of the SDL port and the legacy GL emulation
-(drawing through WebGL itself would leave most of the emulation's JavaScript
-out of the download and skip its first draw's set-up), not in the game's.
+The game's two files alone take {download:.0f} ms to arrive, {download / floor * 100:.0f}% of the floor's
+time (the floor's own files, the SDL port's and the emulation's code without
+the game's, are a little smaller): the floor is mostly the download, and what
+it adds to it, {floor - download:.0f} ms, is compiling the WebAssembly, the emulation's and
+SDL's start and the WebGL context. The first immediate-mode draw adds
+{quad - floor:.0f} ms, and the game's own start (its scene, its two hand-backs to the page,
+the one period before its first tick, its first frame's draws through the
+emulation) {first - quad:.0f} ms, {(first - quad) / first * 100:.0f}% of its first frame (the traced loads' tasks below show
+where: a FunctionCall is script run, the game's WebAssembly and the
+emulation's JavaScript it calls, both for the first time). Of the floor, what the project could choose differently is its
+bytes, the SDL port's and the legacy GL emulation's: drawing through WebGL
+itself would leave most of the emulation's JavaScript out of the download
+and its first draw's set-up out of the start.
 
 While playing: ten seconds of keys after the first frame (a step every 400 ms:
 Right held, Space held, Right let go, Left held, Space let go, Left let go, R),
@@ -182,9 +186,13 @@ The traced run's main thread: {int(tasks['tasks'])} tasks in {seconds:.1f} s, bu
 waiting for the GPU process; the longest task {float(tasks['longest']):.0f} ms, {play_own:.0f} ms of it the page's own.
 The busy time includes the wait's last milliseconds before each tick, which
 the game polls rather than sleeps (a browser's timer wakes up to a
-millisecond late). The tasks of 50 ms or more:
+millisecond late). {f"The tasks of 50 ms or more:{chr(10)}{chr(10)}{play_trace}" if play_trace else "No task took 50 ms or more."}
 
-{play_trace}
+Lighthouse's total blocking time comes from the tasks it counts as long on
+its simulated phone (from its first contentful paint to its interactive), by
+run:
+
+{indented(results / 'lighthouse-tasks.txt')}
 
 Where the time to the traced loads' first frames went (files with the time
 asked for, first byte and done, tasks of 30 ms or more by their events' own
