@@ -212,6 +212,9 @@ def memory(results: Path) -> str:
     samples = [keyvalues(l) for l in (results / "memory.txt").read_text().splitlines()]
     kinds = ("Buffer", "Texture", "Program", "Shader", "Framebuffer", "Renderbuffer")
     shown = [s for s in samples if int(s["minute"]) % 10 == 0 or s is samples[-1]]
+    heaps = [int(s["js_heap_bytes"]) for s in samples]
+    wasm = [int(s["wasm_memory_bytes"]) for s in samples]
+    held = [tuple(s[k].split("/")[0] for k in kinds) for s in samples]
     rows = "\n".join(
         f"| {s['minute']} | {int(s['presses']):,} | {int(s['js_heap_bytes']) / 1024:,.0f} KiB | "
         f"{int(s['wasm_memory_bytes']) / 1048576:.0f} MiB | " + ", ".join(f"{s[k]}" for k in kinds) + " |" for s in shown)
@@ -226,11 +229,15 @@ memory, and the WebGL objects the page holds (made less deleted, of made; by
 kind: buffers, textures, programs, shaders, framebuffers, renderbuffers). The
 hour is not run on a simulated page clock: on Chromium's virtual time
 (`Emulation.setVirtualTimePolicy`) the game's page stopped answering, a
-budget of 60 s not spent after 30 s of real time, as the game's wait polls
-the clock for its last milliseconds and a virtual clock stands still while a
-script runs. At the end, {load_of(samples[-1])}.
+budget of 60 s not spent after 30 s of real time (likely because the game's
+wait polls the clock for its last milliseconds, and a virtual clock does not
+move while a script runs). At the end, {load_of(samples[-1])}.
 
 | minute | keys pressed or let go | JavaScript heap | WebAssembly memory | WebGL objects held/made |
 |---|---|---|---|---|
 {rows}
+
+From the first minute's end to the last the JavaScript heap stayed between
+{min(heaps[1:]) / 1024:,.0f} KiB and {max(heaps[1:]) / 1024:,.0f} KiB ({heaps[0] / 1024:,.0f} KiB at the start), the WebAssembly
+memory {"at its start's size" if len(set(wasm)) == 1 else "between " + f"{min(wasm) / 1048576:.0f} and {max(wasm) / 1048576:.0f} MiB"}, and the WebGL objects held {"as at the start" if len(set(held)) == 1 else "changed: see the table"}.
 """
