@@ -147,9 +147,9 @@ but the machine's load). The start's figures had {load_of(p)} at their end.
 
 | to the first frame | median | the rounds | the game against it |
 |---|---|---|---|
-| the game's two files downloaded, nothing run | {download:.0f} ms | {runs('download_runs_ms')} ms | {first / download:.3f}x |
-| the floor page: window, context, one green frame | {floor:.0f} ms | {runs('floor_runs_ms')} ms | {first / floor:.3f}x |
-| the floor drawing one quad in immediate mode | {quad:.0f} ms | {runs('quad_runs_ms')} ms | {first / quad:.3f}x |
+| the game's two files downloaded, nothing run | {download:.0f} ms | {runs('download_runs_ms')} ms | {float(p['to_download']):.3f}x |
+| the floor page: window, context, one green frame | {floor:.0f} ms | {runs('floor_runs_ms')} ms | {float(p['to_floor']):.3f}x |
+| the floor drawing one quad in immediate mode | {quad:.0f} ms | {runs('quad_runs_ms')} ms | {float(p['to_quad']):.3f}x |
 | the game, to its first frame with the ship | {first:.0f} ms | {runs('first_ship_runs_ms')} ms | 1.000x |
 
 The game's two files alone take {download:.0f} ms to arrive, {download / floor * 100:.0f}% of the floor's
