@@ -2,7 +2,9 @@
 // page holds (buffers, textures, programs, shaders, framebuffers,
 // renderbuffers, made less deleted) are as many after twenty fresh fields
 // (R) and after twenty shots as before them. A count, not a time: each press
-// waits for the game to have painted the ticks that follow it.
+// waits for the game to have painted the ticks that follow it. In Chromium and
+// Firefox; WebKit's WebDriver runs no script before the page's own, which
+// would have made its objects before they could be counted.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { GREEN, LOAD_TIMEOUT, YELLOW, countPaints, findColour, frame, serve, ticksPass, waitFor } from './browser.mjs';
@@ -31,10 +33,10 @@ const CASES = [
   }],
   ['twenty shots', async (page) => {
     // Space held fires a shot every 20 ticks; then the last has flown out of sight.
-    await page.keyboard.down('Space');
+    await page.keyboard.down(' ');
     await waitFor('a shot in the frame', async () => findColour(await frame(page), YELLOW).count, (n) => n > 0);
     await ticksPass(page, 20 * 20);
-    await page.keyboard.up('Space');
+    await page.keyboard.up(' ');
     await waitFor('the shots out of sight', async () => findColour(await frame(page), YELLOW).count, (n) => n === 0);
   }],
 ];

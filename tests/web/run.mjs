@@ -6,7 +6,7 @@ import { engineName } from './engines.mjs';
 
 const FILES = {
   chromium: ['glu', 'game', 'globjects', 'device', 'embed', 'loop'],
-  firefox: ['game', 'portable', 'embed'],
+  firefox: ['game', 'globjects', 'portable', 'embed'],
   webkit: ['game', 'portable'],
 };
 for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);
