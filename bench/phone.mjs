@@ -8,9 +8,9 @@
 //   same page with bench/webfloor.cpp's program, to its green frame), the
 //   floor that also draws a quad, and the game's two files fetched alone
 //   (bench/download.html), in turn, so that the machine's load weighs on all
-//   of them alike. One more load of the game
-//   and of the floor, traced: where the time to the frame went, the longest
-//   main-thread task, and that task less its waits for the GPU.
+//   of them alike. One more load of the game and of the floor, traced: where
+//   the time to the frame went, the longest main-thread task, and that task
+//   less its waits for the GPU.
 // - While playing: ten seconds of keys after the first frame (bench/playing.mjs),
 //   three times untraced for how the paints met the browser's frames, and
 //   once traced for the page's tasks and its waits for the GPU.
