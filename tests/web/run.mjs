@@ -5,8 +5,8 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'device', 'embed', 'loop'],
-  firefox: ['game', 'portable', 'embed'],
+  chromium: ['glu', 'game', 'globjects', 'device', 'embed', 'loop'],
+  firefox: ['game', 'globjects', 'portable', 'embed'],
   webkit: ['game', 'portable'],
 };
 for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);

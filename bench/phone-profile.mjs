@@ -1,0 +1,98 @@
+// The emulated phone the web benchmarks load pages on: Lighthouse's mobile
+// profile (the CPU 4 times slower, 1.6 Mbit/s down, 150 ms a round trip, a
+// 412 by 823 touch screen) in Debian's Chromium with its software WebGL, an
+// empty cache each time; and the page's clock when its first green frame was
+// drawn (the game's ship, the floor's whole canvas).
+import { readFileSync } from 'node:fs';
+import { availableParallelism, cpus } from 'node:os';
+import { launch, waitFor } from '../tests/web/browser.mjs';
+
+export const PHONE = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
+const NETWORK = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
+export const CPU_SLOWDOWN = 4;
+const TRACE = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute',
+               'v8.wasm', 'disabled-by-default-v8.compile', 'blink.user_timing', 'loading', 'gpu',
+               'disabled-by-default-gpu.service', 'gpu.angle'];
+
+// The browser composites its frames in software: headless Chromium would
+// otherwise draw each of its frames with the software GPU and read it back
+// (some 70 readbacks, over a second of the GPU process's time, before the
+// first frame), which a phone's own screen never does and which the page's GL
+// calls queue behind.
+export const launchPhone = () => launch(['--disable-gpu-compositing']);
+
+// Runs before the page's scripts: once a frame's drawing task is over (a
+// microtask queued at its glClear), reads the drawing buffer back and keeps in
+// window.greenFrame the page's clock (milliseconds since navigation) when the
+// first frame with more than 500 green pixels had been drawn. Reading it back
+// waits for the GPU to have drawn it, as the frame's showing does; the clock
+// is read then, before the pixels are looked through (some 20 ms on the
+// slowed CPU, the measuring's own work).
+function watchForGreen() {
+  window.greenFrame = null;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const gl = getContext.apply(this, args);
+    if (!gl || Object.hasOwn(gl, 'clear')) return gl;
+    const clear = gl.clear;
+    let looking = false;
+    gl.clear = function (mask) {
+      clear.call(this, mask);
+      if (window.greenFrame !== null || looking) return;
+      looking = true;
+      queueMicrotask(() => {
+        looking = false;
+        const { drawingBufferWidth: w, drawingBufferHeight: h } = gl;
+        const pixels = new Uint8Array(w * h * 4);
+        gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        const drawn = performance.now();
+        let green = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+          if (pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] < 40) green++;
+        if (green > 500) window.greenFrame = drawn;
+      });
+    };
+    return gl;
+  };
+}
+
+// Opens url on the emulated phone in a fresh browser, traced if asked, with
+// beforeLoad run before the page's own scripts, and waits until the page's
+// window[until] is set (by default its first green frame). Resolves to the
+// browser, page, protocol session and that value; the caller closes the
+// browser.
+export async function openPhone(url, { traced = false, until = 'greenFrame', beforeLoad } = {}) {
+  const browser = await launchPhone();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', NETWORK);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
+    await page.evaluateOnNewDocument(watchForGreen);
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+    if (traced) await page.tracing.start({ categories: TRACE });
+    await page.goto(url, { waitUntil: 'load' });
+    const at = await waitFor(`the page's ${until}`, () => page.evaluate((key) => window[key], until),
+                             (value) => value !== null && value !== undefined, { timeout: 120000, every: 100 });
+    return { browser, page, cdp, at };
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
+}
+
+// The trace's events, once tracing has been started by openPhone.
+export async function traceEvents(page) {
+  return JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+}
+
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The cores this process may use, the machine's, and its load averages now.
+export const machine = () => {
+  const [l1, l5, l15] = readFileSync('/proc/loadavg', 'utf8').split(' ');
+  return `cores=${availableParallelism()} machine_cores=${cpus().length} load1=${l1} load5=${l5} load15=${l15}`;
+};

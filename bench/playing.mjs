@@ -1,0 +1,88 @@
+// Ten seconds of play on a page: keys pressed and released as a player would
+// (steering, firing, R now and then), and how the game's paints met the
+// browser's frames over that time.
+
+// Runs before the page's scripts: window.pace(ms) records, for ms of the
+// page's clock from its call, the browser's frames (each requestAnimationFrame
+// callback's frame time and the clock as it ran), the game's paints (the
+// clock at each glClear, once in each painted tick) and the tasks of 50 ms or
+// more the browser reports; it resolves to them with the clock at its start
+// and end, which it also marks (play-start, play-end) for a trace.
+export function recordPacing() {
+  let on = false;
+  let seen = null;
+  for (const type of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean)) {
+    const clear = type.prototype.clear;
+    type.prototype.clear = function (mask) {
+      if (on) seen.paints.push(performance.now());
+      return clear.call(this, mask);
+    };
+  }
+  const frame = (time) => {
+    if (on) seen.frames.push([time, performance.now()]);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  new PerformanceObserver((list) => {
+    if (on) for (const e of list.getEntries()) seen.longTasks.push(e.duration);
+  }).observe({ type: 'longtask' });
+  window.pace = (ms) => new Promise((resolve) => {
+    seen = { frames: [], paints: [], longTasks: [], from: performance.now() };
+    performance.mark('play-start');
+    on = true;
+    setTimeout(() => {
+      on = false;
+      performance.mark('play-end');
+      resolve({ ...seen, to: performance.now() });
+    }, ms);
+  });
+}
+
+// What a player does, a step every 400 ms, round and round.
+export const STEPS = [['down', 'ArrowRight'], ['down', 'Space'], ['up', 'ArrowRight'], ['down', 'ArrowLeft'],
+               ['up', 'Space'], ['up', 'ArrowLeft'], ['press', 'KeyR']];
+
+// Plays for ms of the page's clock; resolves to what window.pace recorded.
+export async function play(page, ms) {
+  const recording = page.evaluate((ms) => window.pace(ms), ms);
+  let done = false;
+  recording.finally(() => (done = true)).catch(() => {});
+  for (let i = 0; !done; i++) {
+    const [action, key] = STEPS[i % STEPS.length];
+    await page.keyboard[action](key);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+  }
+  for (const key of ['ArrowRight', 'ArrowLeft', 'Space']) await page.keyboard.up(key);
+  return recording;
+}
+
+// The browser's frames against the paints: a frame that came with no paint
+// since the one before it shows the same picture again; one that came with
+// two or more shows the last, and the others were never seen. With P paints
+// over F frame intervals, the two clocks' rates alone force P - F lost (when
+// P > F) or F - P repeated (when F > P); what is over that is the excess.
+// The offset is a paint's time after the frame time of the frame it came in.
+export function pacing({ frames, paints, longTasks, from, to }) {
+  let repeated = 0, lost = 0, shown = 0;
+  const offsets = [];
+  let p = paints.findIndex((t) => t > frames[0][1]);
+  if (p < 0) p = paints.length;
+  for (let k = 1; k < frames.length; k++) {
+    let n = 0;
+    for (; p < paints.length && paints[p] <= frames[k][1]; p++, n++) offsets.push(paints[p] - frames[k - 1][0]);
+    if (n === 0) repeated++;
+    else lost += n - 1;
+    shown += n;
+  }
+  const intervals = frames.length - 1;
+  const forcedLost = Math.max(0, shown - intervals), forcedRepeated = Math.max(0, intervals - shown);
+  const sorted = offsets.sort((a, b) => a - b);
+  const at = (q) => sorted[Math.floor(q * (sorted.length - 1))] ?? NaN;
+  return {
+    seconds: (to - from) / 1000, frames: intervals, paints: shown, repeated, lost, forcedRepeated, forcedLost,
+    excess: repeated + lost - forcedRepeated - forcedLost,
+    frameRate: intervals / ((frames.at(-1)[0] - frames[0][0]) / 1000),
+    offsetP10: at(0.1), offsetP50: at(0.5), offsetP90: at(0.9),
+    longTasks: longTasks.length, longestTask: Math.max(0, ...longTasks),
+  };
+}
