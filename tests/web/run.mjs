@@ -5,8 +5,8 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'device', 'embed', 'loop'],
-  firefox: ['game', 'portable', 'embed'],
-  webkit: ['game', 'portable'],
+  chromium: ['glu', 'game', 'context', 'device', 'embed', 'loop'],
+  firefox: ['game', 'context', 'portable', 'embed'],
+  webkit: ['game', 'context', 'portable'],
 };
 for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);
