@@ -5,8 +5,8 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'context', 'device', 'embed', 'loop'],
-  firefox: ['game', 'context', 'portable', 'embed'],
+  chromium: ['glu', 'game', 'context', 'failures', 'device', 'embed', 'loop'],
+  firefox: ['game', 'context', 'failures', 'portable', 'embed'],
   webkit: ['game', 'context', 'portable'],
 };
 for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);
