@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace orv {
 
 Obj scene;
@@ -58,6 +62,48 @@ bool drivernamed(const char *driver)
     return false;
 }
 
+// The state the game draws in, set in a context just made; OpenGL's error, if
+// any.
+GLenum setupgl()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 1);
+    glShadeModel(GL_SMOOTH);
+    return glGetError();
+}
+
+#ifdef __EMSCRIPTEN__
+// A browser may take the page's WebGL context away (its GPU process
+// restarting, a phone reclaiming memory) and later give it back empty, with
+// none of what was made in it. While it is lost nothing is painted; once the
+// browser has given it back, SDL makes the game's context again on the same
+// canvas, which has the GL emulation set itself up in it anew, and the game's
+// state is set again. Lost again meanwhile, it waits for the next return.
+bool contextback = false;
+
+EM_BOOL givenback(int, const void *, void *)
+{
+    contextback = true;
+    return EM_FALSE;
+}
+
+bool canpaint()
+{
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()))
+        return false;
+    if (contextback) {
+        contextback = false;
+        ctx = SDL_GL_CreateContext(win);
+        setupgl();
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 int init()
@@ -102,20 +148,15 @@ int init()
         return 1;
     }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glClearColor(0, 0, 0, 1);
-    glShadeModel(GL_SMOOTH);
-
-    GLenum error = glGetError();
+    GLenum error = setupgl();
     if (error != GL_NO_ERROR) {
         std::fprintf(stderr, "Error initialising OpenGL! %s\n",
                      reinterpret_cast<const char *>(gluErrorString(error)));
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, givenback);
+#endif
     clearscene();
     return 0;
 }
@@ -182,6 +223,10 @@ int paintobj(const Obj &o)
 
 int paint()
 {
+#ifdef __EMSCRIPTEN__
+    if (!canpaint())
+        return 0;
+#endif
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     setPerspective("3d");

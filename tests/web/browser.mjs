@@ -262,6 +262,27 @@ export async function checkKeys(page, cases) {
   }
 }
 
+// What the page shows on the canvas, each null while hidden: the status line
+// (the loading line), and the failure box's text and button (null where it
+// has none), each with its box and its role.
+export function notices(page) {
+  return page.evaluate(() => {
+    const shown = (e) => !e.hidden && e.getClientRects().length > 0;
+    const status = document.getElementById('loading');
+    const failure = document.getElementById('failure');
+    const [text, button] = failure.children;
+    return {
+      status: shown(status)
+        ? { text: status.textContent, role: status.getAttribute('role'), box: status.getBoundingClientRect().toJSON() }
+        : null,
+      failure: shown(failure)
+        ? { text: text.textContent, button: shown(button) ? button.textContent : null, role: failure.getAttribute('role'),
+            box: failure.getBoundingClientRect().toJSON() }
+        : null,
+    };
+  });
+}
+
 // Where the page puts things, in CSS pixels: the viewport, how wide the page
 // is, the canvas's drawing buffer and box, each touch control's box (by its
 // name), the full-screen button's row, and whether the loading line is gone.

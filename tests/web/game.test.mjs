@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
-  BANNER, GREEN, RED, YELLOW, findColour, frame, open, pause, project, root, serve, ticksPass, waitFor,
+  BANNER, GREEN, RED, YELLOW, findColour, frame, notices, open, pause, project, root, serve, ticksPass, waitFor,
 } from './browser.mjs';
 import { engine, photo } from './engines.mjs';
 
@@ -203,17 +203,24 @@ describe(`the browser build in ${engine.name}`, () => {
       const noWebGL = await engine.launch({ webgl: false });
       try {
         const { page, consoleLines } = await open(noWebGL, server.url);
-        await waitFor('the failure message shown', () => page.evaluate(() => document.getElementById('failure').hidden),
-                      (hidden) => !hidden);
-        const shown = await page.evaluate(() => ({
-          failure: document.getElementById('failure').textContent,
-          lines: document.getElementById('console').textContent,
+        const { failure } = await waitFor('the failure message shown', () => notices(page), (n) => n.failure !== null);
+        // On the canvas, in the first screen, with no button: trying again cannot help.
+        assert.deepEqual({ text: failure.text, button: failure.button, role: failure.role }, {
+          text: 'Orvane 3D could not start: it draws with WebGL, which this browser did not provide.',
+          button: null, role: 'alert',
+        });
+        const screen = await page.evaluate(() => ({
+          canvas: document.getElementById('canvas').getBoundingClientRect().toJSON(), width: innerWidth, height: innerHeight,
         }));
-        assert.match(shown.failure, /could not start: it draws with WebGL/);
-        assert.match(shown.lines, /^hello world\n(Failed to open SDL2 window|Failed to create OpenGL context|Error initialising OpenGL! .*)\n$/);
+        const [box, c] = [failure.box, screen.canvas];
+        assert.ok(box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom &&
+                  box.bottom <= screen.height && box.right <= screen.width,
+                  `the message on the canvas in the first screen: ${JSON.stringify({ box, ...screen })}`);
+        const lines = await page.evaluate(() => document.getElementById('console').textContent);
+        assert.match(lines, /^hello world\n(Failed to open SDL2 window|Failed to create OpenGL context|Error initialising OpenGL! .*)\n$/);
         if (engine.console) {
           const errors = consoleLines.filter((l) => l.type === 'error').map((l) => l.text);
-          assert.deepEqual(errors, [shown.lines.split('\n')[1]]);
+          assert.deepEqual(errors, [lines.split('\n')[1]]);
         }
       } finally {
         await noWebGL.close();

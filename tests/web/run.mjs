@@ -5,8 +5,8 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'globjects', 'device', 'embed', 'loop'],
-  firefox: ['game', 'globjects', 'portable', 'embed'],
-  webkit: ['game', 'portable'],
+  chromium: ['glu', 'game', 'globjects', 'context', 'failures', 'device', 'embed', 'loop'],
+  firefox: ['game', 'globjects', 'context', 'failures', 'portable', 'embed'],
+  webkit: ['game', 'context', 'portable'],
 };
 for (const file of FILES[engineName]) await import(`./${file}.test.mjs`);
