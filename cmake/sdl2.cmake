@@ -26,3 +26,13 @@ else()
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
   add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
 endif()
+
+# A Windows program's imports are in the order of the paths of the import
+# libraries the linker was given, so where SDL is installed would change the
+# program's bytes. scripts/release-windows links SDL's import library through
+# a link in the build folder, by its name there.
+set(ORVANE_SDL_IMPLIB "" CACHE STRING
+    "SDL's import library by a path relative to the build folder (the Windows release)")
+if(ORVANE_SDL_IMPLIB)
+  set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_IMPLIB_RELEASE "${ORVANE_SDL_IMPLIB}")
+endif()
