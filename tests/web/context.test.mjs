@@ -67,10 +67,14 @@ describe(`a lost WebGL context in ${engine.name}`, () => {
                      { text: 'The browser did not give the game its graphics back.', button: 'Reload', role: 'alert' });
     assert.equal(offer.status, null);
     assert.equal(await page.evaluate(() => window.paints), paints, 'no paint into the lost context');
-    // WebDriver's click returns once the page it starts has loaded.
+    // The old page is marked, so that nothing is looked for in it once the
+    // click has started the new one (WebDriver's click may return first).
+    await page.evaluate(() => { window.beforeReload = true; });
     const reloaded = page.waitForNavigation?.({ waitUntil: 'load', timeout: LOAD_TIMEOUT });
     await page.click('#failure button');
     await reloaded;
+    await waitFor('the reloaded page', () => page.evaluate(() => !window.beforeReload && document.readyState),
+                  (state) => state === 'complete');
     await waitFor('the ship in the reloaded page', () => ship(page), (s) => s.count > 500);
     assert.deepEqual(await notices(page), { status: null, failure: null });
     await page.close();
