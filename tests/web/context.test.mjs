@@ -5,21 +5,15 @@
 // the page offers a reload, which starts the game afresh.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { GREEN, LOAD_TIMEOUT, countPaints, findColour, frame, notices, serve, waitFor } from './browser.mjs';
-import { engine } from './engines.mjs';
+import { GREEN, LOAD_TIMEOUT, countPaints, findColour, frame, notices, waitFor } from './browser.mjs';
+import { engine, serveAndLaunch, stopBoth } from './engines.mjs';
 
 const WINDOW = { width: 800, height: 580 };
 
 describe(`a lost WebGL context in ${engine.name}`, () => {
   let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await engine.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  before(async () => ({ server, browser } = await serveAndLaunch()));
+  after(() => stopBoth(server, browser));
 
   const ship = async (page) => findColour(await frame(page), GREEN);
   async function start() {

@@ -1,7 +1,7 @@
 // The browser engines the page is tested in, one a run, named by
 // ORVANE_ENGINE (default chromium): how each starts, with WebGL or without,
 // and what its automation can give the tests.
-import { launch, launchFirefox } from './browser.mjs';
+import { launch, launchFirefox, serve } from './browser.mjs';
 import { launchWebKit } from './webdriver.mjs';
 
 export const ENGINES = {
@@ -31,3 +31,15 @@ if (!engine) throw new Error(`ORVANE_ENGINE is ${engineName}, not one of ${Objec
 // A photograph's file name: the README shows Chromium's; the others' carry
 // the engine's name.
 export const photo = (name) => (engineName === 'chromium' ? `${name}.png` : `${name}-${engineName}.png`);
+
+// The release served and this engine started, for a block of tests; and the
+// two stopped after it:
+//   before(async () => ({ server, browser } = await serveAndLaunch()));
+//   after(() => stopBoth(server, browser));
+export async function serveAndLaunch() {
+  return { server: await serve(), browser: await engine.launch() };
+}
+export async function stopBoth(server, browser) {
+  await browser?.close();
+  server?.stop();
+}

@@ -10,8 +10,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { GREEN, LOAD_TIMEOUT, findColour, frame, notices, root, serve, waitFor } from './browser.mjs';
-import { engine } from './engines.mjs';
+import { GREEN, LOAD_TIMEOUT, findColour, frame, notices, root, waitFor } from './browser.mjs';
+import { engine, serveAndLaunch, stopBoth } from './engines.mjs';
 
 const version = execFileSync(join(root, 'scripts/version'), { encoding: 'utf8' }).trim();
 const site = join(root, `dist/orvane3d-${version}-web`);
@@ -64,14 +64,8 @@ const CASES = [
 
 describe(`a game that cannot start, in ${engine.name}`, () => {
   let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await engine.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  before(async () => ({ server, browser } = await serveAndLaunch()));
+  after(() => stopBoth(server, browser));
 
   // The message, its box in the viewport and on the canvas.
   async function checkShown(page, c, size) {

@@ -10,9 +10,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
-  BANNER, GREEN, RED, YELLOW, findColour, frame, notices, open, pause, project, root, serve, ticksPass, waitFor,
+  BANNER, GREEN, RED, YELLOW, findColour, frame, notices, open, pause, project, root, ticksPass, waitFor,
 } from './browser.mjs';
-import { engine, photo } from './engines.mjs';
+import { engine, photo, serveAndLaunch, stopBoth } from './engines.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
 const shipAt = project(0, -5, -10);
@@ -23,14 +23,8 @@ const WINDOW = { width: 800, height: 580 };
 
 describe(`the browser build in ${engine.name}`, () => {
   let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await engine.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  before(async () => ({ server, browser } = await serveAndLaunch()));
+  after(() => stopBoth(server, browser));
 
   // Opens the game and waits until its frames show the ship.
   async function start() {

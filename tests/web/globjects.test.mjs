@@ -7,19 +7,13 @@
 // would have made its objects before they could be counted.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { GREEN, LOAD_TIMEOUT, YELLOW, countPaints, findColour, frame, serve, ticksPass, waitFor } from './browser.mjs';
-import { engine } from './engines.mjs';
+import { GREEN, LOAD_TIMEOUT, YELLOW, countPaints, findColour, frame, ticksPass, waitFor } from './browser.mjs';
+import { serveAndLaunch, stopBoth } from './engines.mjs';
 import { countGLObjects, glObjectsOf } from './globjects.mjs';
 
 let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await engine.launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({ server, browser } = await serveAndLaunch()));
+after(() => stopBoth(server, browser));
 
 const held = (objects) => Object.fromEntries(Object.entries(objects).map(([kind, { held }]) => [kind, held]));
 

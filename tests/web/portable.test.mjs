@@ -10,7 +10,7 @@ import {
   GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, findColour, frame, layoutOf, listenToKeys,
   scriptPads, serve, ticksPass, waitFor,
 } from './browser.mjs';
-import { engine } from './engines.mjs';
+import { engine, serveAndLaunch, stopBoth } from './engines.mjs';
 
 // Phone-sized windows; no engine here but Chromium emulates a touch screen,
 // so these show the layout of a screen without one.
@@ -22,14 +22,8 @@ const SIZES = [
 
 describe(`the web release in ${engine.name}`, () => {
   let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await engine.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  before(async () => ({ server, browser } = await serveAndLaunch()));
+  after(() => stopBoth(server, browser));
 
   async function start(viewport, { url = server.url, beforeLoad } = {}) {
     const page = await browser.newPage();
