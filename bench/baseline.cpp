@@ -1,7 +1,9 @@
 // The floor for start-up and memory: the game's window and OpenGL context
-// through SDL2, one cleared frame presented, then nothing until closed.
-// Built with BASELINE_DRAWS_QUAD, the frame also holds one quad drawn in
+// through SDL2, one frame cleared green presented, then nothing until closed.
+// Built with BASELINE_DRAWS_QUAD, the frame also holds one red quad drawn in
 // immediate mode, to show what the renderer's first draw costs on its own.
+// Built for the web, it is the page's floor (bench/web-floor), and the page
+// keeps showing the frame once main returns.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <cstdio>
@@ -24,10 +26,10 @@ int main(int, char *[])
         std::fprintf(stderr, "Failed to create OpenGL context\n");
         return 1;
     }
-    glClearColor(0, 0, 0, 1);
+    glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 #ifdef BASELINE_DRAWS_QUAD
-    glColor4f(0, 1, 0, 1);
+    glColor4f(1, 0, 0, 1);
     glBegin(GL_QUADS);
     glVertex3f(-0.5f, -0.5f, 0);
     glVertex3f(0.5f, -0.5f, 0);
@@ -37,9 +39,11 @@ int main(int, char *[])
 #endif
     SDL_GL_SwapWindow(win);
 
+#ifndef __EMSCRIPTEN__
     SDL_Event event;
     while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
     }
     SDL_Quit();
+#endif
     return 0;
 }

@@ -5,7 +5,7 @@
 //
 // - The start: five rounds, each loading, untraced (tracing slows the page
 //   down), the game (to its first frame with the ship), the floor page (the
-//   same page with bench/webfloor.cpp's program, to its green frame), the
+//   same page with bench/baseline.cpp's program, to its green frame), the
 //   floor that also draws a quad, and the game's two files fetched alone
 //   (bench/download.html), in turn, so that the machine's load weighs on all
 //   of them alike. One more load of the game and of the floor, traced: where

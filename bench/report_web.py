@@ -124,7 +124,7 @@ which the page's GL calls wait behind.
 
 A time in milliseconds under a CPU slowed 4 times from whatever the host is
 moves with the host, so the start is measured against the page's floor in the
-same run: the release's page with, in place of the game, `bench/webfloor.cpp`,
+same run: the release's page with, in place of the game, `bench/baseline.cpp`,
 built by the same CMake with the same Emscripten flags, SDL port and GL
 emulation, which opens the same window and context and clears it green on its
 first frame, nothing else (`bench/web-floor` puts it on a site beside the
