@@ -83,6 +83,8 @@ export async function launchFirefox(prefs = {}) {
       'network.proxy.no_proxies_on': '127.0.0.1,localhost', 'network.proxy.allow_hijacking_localhost': false,
       'services.settings.server': 'data:,#remote-settings-dummy/v1',
       'network.dns.disablePrefetch': true, 'network.prefetch-next': false,
+      // Firefox ESR 140 asks detectportal.firefox.com whether it is behind a captive portal.
+      'network.captive-portal-service.enabled': false, 'network.connectivity-service.enabled': false,
       ...prefs,
     },
   });
