@@ -11,7 +11,8 @@
 //   click X Y MS                the left button, at a place on the monitor
 //   drag X Y TO_X TO_Y MS       the left button held from one place to another
 //   shoot FILE                  the monitor's next frame, as a PNG file
-// A click or a drag waits MS milliseconds after each move of the pointer, and
+// A click or a drag brings the pointer onto its place from the monitor's left
+// edge (see arrive), waits MS milliseconds after each move of the pointer, and
 // a drag as long again after its press, for what mutter and the game tell
 // nobody they have done (see point and step): scripts/test-mutter tries again
 // with longer waits until the screen shows what the step did. A session's held
@@ -104,6 +105,21 @@ bool point(const char *x, const char *y, const char *ms)
     return true;
 }
 
+// Moves the pointer onto a place from the middle of the monitor's left edge,
+// where the desktop shows (the windows tested are centred on the monitor) and
+// GNOME Shell has no hot corner, waiting after each move, as a mouse comes
+// onto a window from elsewhere. A mutter with no mouse of its own has a
+// pointer only while a session lives, so a client takes the seat's pointer
+// only as this session starts; mutter tells a client of the pointer's entry,
+// its moves and its buttons only on a surface the pointer comes onto after the
+// client has taken it (mutter 48). A pointer already over the window as the
+// session starts (where the last session left it), or moved there before the
+// client has taken it, would reach nothing.
+bool arrive(const char *x, const char *y, const char *ms)
+{
+    return point("0", "384", ms) && point(x, y, ms);
+}
+
 // Writes one frame of the screen cast to a PNG file, through GStreamer.
 bool shoot(const char *file)
 {
@@ -170,9 +186,9 @@ bool step(int argc, char **argv, int &i)
     if (std::strcmp(name, "release") == 0)
         return key(arg[0], false);
     if (std::strcmp(name, "click") == 0)
-        return point(arg[0], arg[1], arg[2]) && button(true) && button(false);
+        return arrive(arg[0], arg[1], arg[2]) && button(true) && button(false);
     if (std::strcmp(name, "drag") == 0) {
-        if (!point(arg[0], arg[1], arg[4]) || !button(true))
+        if (!arrive(arg[0], arg[1], arg[4]) || !button(true))
             return false;
         // The window follows the pointer only once the game has had the press
         // and asked mutter to move it.
