@@ -197,13 +197,18 @@ protected:
     ::testing::AssertionResult seen(const std::string &what, Shows shows)
     {
         auto begin = std::chrono::steady_clock::now();
+        Frame last;
         do {
-            if (shows(shoot()))
+            if (shows(last = shoot()))
                 return ::testing::AssertionSuccess();
             pause(100);
         } while (since(begin) < PATIENCE);
-        return ::testing::AssertionFailure() << "waited " << since(begin) << " s for a frame of "
-                                             << what << "; the last is " << keep("seen");
+        if (last.pixels.empty())
+            return ::testing::AssertionFailure() << "waited " << since(begin) << " s for a frame of "
+                                                 << what << "; no frame came, for the reason above";
+        return ::testing::AssertionFailure()
+               << "waited " << since(begin) << " s for a frame of " << what << "; the last shows the "
+               << "window's top at row " << windowtop(last) << " and is " << keep("seen");
     }
 
     // Whether one of the next few frames shows what `shows` looks for: mutter

@@ -1,5 +1,5 @@
 // What a frame of mutter's 1024x768 monitor shows of the game's window
-// (scripts/test-mutter). The window is centred on the monitor. libdecor's
+// (tests/mutter_test.cpp). The window is centred on the monitor. libdecor's
 // title bar is 24 pixels high, above the game's 512x512, with the close
 // button the rightmost 32 pixels of it: the window spans 256..768 across and
 // 116..652 down, and 216..752 once its title bar is dragged 100 pixels down.
