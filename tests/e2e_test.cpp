@@ -23,7 +23,11 @@ const Area AHEAD = {0, 0, 512, 256};
 
 std::ostream &operator<<(std::ostream &out, const Blob &blob)
 {
-    return out << blob.count << " pixels around (" << blob.x << ", " << blob.y << ")";
+    out << blob.count << " pixels around (" << blob.x << ", " << blob.y << ")";
+    if (blob.count)
+        out << " in " << blob.left << ".." << blob.right << " across, " << blob.top << ".."
+            << blob.bottom << " down";
+    return out;
 }
 
 // Waits no longer than this for what a key or the start does to show: the

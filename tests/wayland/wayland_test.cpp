@@ -113,6 +113,9 @@ std::string describe(const Frame &frame)
         Blob blob = findcolour(frame, colour);
         out << ", " << name << " " << blob.count << " pixels at " << std::lround(blob.x) << ","
             << std::lround(blob.y);
+        if (blob.count)
+            out << " in " << blob.left << ".." << blob.right << " across, " << blob.top << ".."
+                << blob.bottom << " down";
     }
     return out.str();
 }
