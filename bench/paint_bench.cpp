@@ -2,7 +2,7 @@
 // through orv::paint, the same OpenGL calls replayed flat, and the floor, a
 // frame that only clears and swaps.
 #include "flatpaint.h"
-#include "grab.h"
+#include "pixels.h"
 #include "orv.h"
 #include "scenes.h"
 
@@ -41,13 +41,14 @@ void BM_clear_and_swap(benchmark::State &state)
 bool samepicture()
 {
     orv::paint();
-    std::vector<unsigned long> painted = grabwindow();
+    Frame painted = grabwindow();
     flatpaint(flat);
-    std::vector<unsigned long> replayed = grabwindow();
+    Frame replayed = grabwindow();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
-    std::vector<unsigned long> cleared = grabwindow();
-    return !painted.empty() && painted == replayed && painted != cleared;
+    Frame cleared = grabwindow();
+    return !painted.pixels.empty() && painted.pixels == replayed.pixels &&
+           painted.pixels != cleared.pixels;
 }
 
 } // namespace

@@ -18,10 +18,16 @@ namespace {
 const Rgb GREEN = {0, 255, 0};
 const Rgb RED = {255, 0, 0};
 const Rgb YELLOW = {255, 255, 0};
+// The upper half of the window, where the field lies ahead of the ship.
+const Area AHEAD = {0, 0, 512, 256};
 
 std::ostream &operator<<(std::ostream &out, const Blob &blob)
 {
-    return out << blob.count << " pixels around (" << blob.x << ", " << blob.y << ")";
+    out << blob.count << " pixels around (" << blob.x << ", " << blob.y << ")";
+    if (blob.count)
+        out << " in " << blob.left << ".." << blob.right << " across, " << blob.top << ".."
+            << blob.bottom << " down";
+    return out;
 }
 
 // Waits no longer than this for what a key or the start does to show: the
@@ -171,7 +177,7 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
     EXPECT_GT(ship.count, 500);
     EXPECT_NEAR(ship.x, shipat.x, 3);
     EXPECT_NEAR(ship.y, shipat.y, 5);
-    Blob field = findcolour(f, RED, 0, 256);
+    Blob field = findcolour(f, RED, AHEAD);
     // The field is ahead, in the upper half, for the first 8 s or so of the
     // game. Where the first frames came later than 6 s after the start (under
     // an emulator on a loaded machine), the game's clock may have run on past
@@ -183,7 +189,7 @@ TEST_F(Game, ShowsTheShipBelowTheMiddleAndTheFieldAhead)
                   << " s after the start, where it may be past: R pressed\n";
         EXPECT_TRUE(restartuntil("more than 1000 red pixels in the upper half",
                                  [&](const Frame &g, std::ostream &saw) {
-                                     field = findcolour(g, RED, 0, 256);
+                                     field = findcolour(g, RED, AHEAD);
                                      saw << "red: " << field;
                                      return field.count > 1000;
                                  }));

@@ -1,66 +1,41 @@
 #include "pixels.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+bool near(Rgb got, Rgb want, int tolerance)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+Blob findcolour(const Frame &frame, Rgb colour, Area area)
+{
+    Blob blob;
+    const int right = int(std::min<long>(frame.w, long(area.x) + area.w));
+    const int bottom = int(std::min<long>(frame.h, long(area.y) + area.h));
+    for (int y = std::max(area.y, 0); y < bottom; y++)
+        for (int x = std::max(area.x, 0); x < right; x++)
+            if (near(frame.at(x, y), colour)) {
+                blob.count++;
+                blob.x += x;
+                blob.y += y;
+                blob.left = std::min(blob.left, x);
+                blob.right = std::max(blob.right, x);
+                blob.top = std::min(blob.top, y);
+                blob.bottom = std::max(blob.bottom, y);
+            }
+    if (blob.count) {
+        blob.x /= blob.count;
+        blob.y /= blob.count;
+    }
+    return blob;
+}
 
 Pixel project(double ex, double ey, double ez)
 {
     const double f = 1 / std::tan(35.0 * M_PI / 180.0);
     double nx = f * ex / -ez, ny = f * ey / -ez;
     return {int(std::lround((nx + 1) * 256)), int(std::lround((1 - ny) * 256))};
-}
-
-Frame grab(Display *display, Window window)
-{
-    Frame frame;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes))
-        return frame;
-    XImage *image =
-        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return frame;
-    frame.w = attributes.width;
-    frame.h = attributes.height;
-    frame.pixels.reserve(size_t(frame.w) * frame.h);
-    for (int y = 0; y < frame.h; y++)
-        for (int x = 0; x < frame.w; x++) {
-            unsigned long p = XGetPixel(image, x, y);
-            frame.pixels.push_back({int((p & image->red_mask) >> 16),
-                                    int((p & image->green_mask) >> 8), int(p & image->blue_mask)});
-        }
-    XDestroyImage(image);
-    return frame;
-}
-
-Window sdlwindow()
-{
-    SDL_Window *window = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
-
-Frame grabwindow()
-{
-    SDL_Window *window = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    // Same connection as the swap, so the image is read after the swap lands.
-    XSync(info.info.x11.display, False);
-    return grab(info.info.x11.display, info.info.x11.window);
-}
-
-bool near(Rgb got, Rgb want, int tolerance)
-{
-    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-           std::abs(got.b - want.b) <= tolerance;
 }

@@ -281,20 +281,3 @@ bool xdotool(Window window, const std::string &command)
     std::string line = "xdotool windowfocus --sync " + std::to_string(window) + " " + command;
     return std::system(line.c_str()) == 0;
 }
-
-Blob findcolour(const Frame &frame, Rgb colour, int top, int bottom)
-{
-    Blob blob;
-    for (int y = top; y < bottom && y < frame.h; y++)
-        for (int x = 0; x < frame.w; x++)
-            if (near(frame.at(x, y), colour, 40)) {
-                blob.count++;
-                blob.x += x;
-                blob.y += y;
-            }
-    if (blob.count) {
-        blob.x /= blob.count;
-        blob.y /= blob.count;
-    }
-    return blob;
-}

@@ -72,10 +72,3 @@ int waitframes(Frames &frames, int count = 2, double seconds = 60);
 
 // Runs xdotool with the window focused, e.g. xdotool(w, "keydown Left").
 bool xdotool(Window window, const std::string &command);
-
-// The centre of the pixels near a colour, and how many there are.
-struct Blob {
-    int count = 0;
-    double x = 0, y = 0;
-};
-Blob findcolour(const Frame &frame, Rgb colour, int top = 0, int bottom = 512);

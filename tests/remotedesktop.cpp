@@ -14,7 +14,7 @@
 // A click or a drag brings the pointer onto its place from the monitor's left
 // edge (see arrive), waits MS milliseconds after each move of the pointer, and
 // a drag as long again after its press, for what mutter and the game tell
-// nobody they have done (see point and step): scripts/test-mutter tries again
+// nobody they have done (see point and step): tests/mutter_test.cpp tries again
 // with longer waits until the screen shows what the step did. A session's held
 // buttons are let go as it ends, so a drag is one step of one process.
 #include <gio/gio.h>

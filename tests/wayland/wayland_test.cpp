@@ -29,6 +29,8 @@ namespace {
 const Rgb GREEN = {0, 255, 0};
 const Rgb RED = {255, 0, 0};
 const Rgb YELLOW = {255, 255, 0};
+// The upper half of the window, where the field lies ahead of the ship.
+const Area AHEAD = {0, 0, 512, 256};
 // The installed desktop entry is orvane3d.desktop: a dock finds the running
 // game by this app id (Wayland) or WM_CLASS class (X).
 const char *const DESKTOP_ID = "orvane3d";
@@ -96,23 +98,9 @@ bool findview(pid_t pid, View &view)
 // What the screen shows of the view, `scale` image pixels to a desktop unit.
 Frame capture(const View &view, int scale = 1)
 {
-    std::string ppm = run("grim -t ppm -s " + std::to_string(scale) + " -g '" + std::to_string(view.x) +
-                          "," + std::to_string(view.y) + " " + std::to_string(view.w) + "x" +
-                          std::to_string(view.h) + "' -");
-    Frame frame;
-    std::istringstream in(ppm);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> frame.w >> frame.h >> max) || magic != "P6" || max != 255)
-        return {};
-    in.get();
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < size_t(frame.w) * frame.h * 3)
-        return {};
-    for (size_t i = 0; i < size_t(frame.w) * frame.h; i++)
-        frame.pixels.push_back({(unsigned char)data[3 * i], (unsigned char)data[3 * i + 1],
-                                (unsigned char)data[3 * i + 2]});
-    return frame;
+    return readimage(run("grim -t ppm -s " + std::to_string(scale) + " -g '" + std::to_string(view.x) +
+                         "," + std::to_string(view.y) + " " + std::to_string(view.w) + "x" +
+                         std::to_string(view.h) + "' -"));
 }
 
 // What a frame shows, for a failure message.
@@ -122,9 +110,12 @@ std::string describe(const Frame &frame)
     out << frame.w << "x" << frame.h;
     const std::pair<const char *, Rgb> colours[] = {{"green", GREEN}, {"red", RED}, {"yellow", YELLOW}};
     for (const auto &[name, colour] : colours) {
-        Blob blob = findcolour(frame, colour, 0, frame.h);
+        Blob blob = findcolour(frame, colour);
         out << ", " << name << " " << blob.count << " pixels at " << std::lround(blob.x) << ","
             << std::lround(blob.y);
+        if (blob.count)
+            out << " in " << blob.left << ".." << blob.right << " across, " << blob.top << ".."
+                << blob.bottom << " down";
     }
     return out.str();
 }
@@ -239,7 +230,7 @@ protected:
         program = launch(args, GetParam().env);
         ASSERT_GT(program.pid, 0);
         ASSERT_TRUE(seen("the game's window titled \"Orvane 3D\" with the ship drawn",
-                         [](const Frame &f) { return findcolour(f, GREEN, 0, f.h).count > 0; }, scale));
+                         [](const Frame &f) { return findcolour(f, GREEN).count > 0; }, scale));
     }
 
     // The compositor's close request, as the window's close button sends it.
@@ -287,7 +278,7 @@ TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
     EXPECT_EQ(std::string(GetParam().shell) == "xwayland" ? view.wmclass : view.appid, DESKTOP_ID);
 
     ASSERT_TRUE(seen("the ship and the field", [](const Frame &f) {
-        return findcolour(f, GREEN).count > 500 && findcolour(f, RED, 0, 256).count > 1000;
+        return findcolour(f, GREEN).count > 500 && findcolour(f, RED, AHEAD).count > 1000;
     }));
     EXPECT_EQ(shown.w, 512);
     EXPECT_EQ(shown.h, 512);
@@ -332,7 +323,7 @@ TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
     ASSERT_TRUE(keyboard->press("r"));
     ASSERT_TRUE(keyboard->release("r"));
     EXPECT_TRUE(seen("the ship and the field back", [&](const Frame &f) {
-        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED, 0, 256).count > 1000;
+        return std::abs(ship(f).x - shipat.x) < 3 && findcolour(f, RED, AHEAD).count > 1000;
     }));
 
     Exit e = close();
@@ -354,13 +345,13 @@ TEST_P(Game, FillsItsWindowOnAScale2Screen)
     EXPECT_EQ(view.w, 512);
     EXPECT_EQ(view.h, 512);
     ASSERT_TRUE(seen("the ship and the field, twice as many pixels of each", [](const Frame &f) {
-        return findcolour(f, GREEN, 0, f.h).count > 4 * 500 && findcolour(f, RED, 0, 512).count > 4 * 1000;
+        return findcolour(f, GREEN).count > 4 * 500 && findcolour(f, RED, {0, 0, f.w, 512}).count > 4 * 1000;
     }, 2));
     const Frame &f = shown;
     EXPECT_EQ(f.w, 2 * 512);
     EXPECT_EQ(f.h, 2 * 512);
     Pixel shipat = project(0, -5, -10);
-    Blob ship = findcolour(f, GREEN, 0, f.h);
+    Blob ship = findcolour(f, GREEN);
     EXPECT_NEAR(ship.x, 2 * shipat.x, 6);
     EXPECT_NEAR(ship.y, 2 * shipat.y, 10);
     // Pixels come in 2 by 2 blocks where the compositor scaled the frame up.

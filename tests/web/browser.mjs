@@ -174,14 +174,19 @@ export async function frame(page) {
   return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
 }
 
-// Pixels near a colour (each channel within 40), between two rows: how many,
-// their mean position and their bounding box.
+// How far, in each channel of 0-255, a pixel may be from a colour and still
+// be that colour: the pixel library's TOLERANCE (tests/pixels.h), so that the
+// page and the desktop game are read alike.
+export const TOLERANCE = 2;
+
+// Pixels near a colour, between two rows: how many, their mean position and
+// their bounding box.
 export function findColour(image, colour, top = 0, bottom = image.height) {
   const blob = { count: 0, x: 0, y: 0, left: Infinity, right: -1, top: Infinity, bottom: -1 };
   for (let y = top; y < bottom && y < image.height; y++)
     for (let x = 0; x < image.width; x++) {
       const i = (y * image.width + x) * 4;
-      if (colour.every((c, k) => Math.abs(image.data[i + k] - c) <= 40)) {
+      if (colour.every((c, k) => Math.abs(image.data[i + k] - c) <= TOLERANCE)) {
         blob.count++;
         blob.x += x;
         blob.y += y;
