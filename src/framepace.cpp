@@ -93,12 +93,12 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
     } else {
         // A step of less than a frame (a faster screen) or of many (a stall,
         // a hidden tab) starts afresh, as if the loop had just begun.
-        double whole = std::round((frametime - pace.frametime) / pace.interval);
-        if (pace.frame > 0 && (whole < 1 || whole > 8)) {
+        double whole = pace.frame > 0 ? std::round((frametime - pace.frametime) / pace.interval) : 1;
+        if (whole < 1 || whole > 8) {
             startfit(pace, frametime);
             pace.placed = false;
         } else {
-            addframe(pace, pace.frame > 0 ? long(whole) : 1, frametime);
+            addframe(pace, long(whole), frametime);
             pace.ahead += whole * pace.interval;
         }
         double step = double(Uint32(now - pace.now));
