@@ -38,9 +38,10 @@ export function recordPacing() {
   });
 }
 
-// What a player does, a step every 400 ms, round and round.
-export const STEPS = [['down', 'ArrowRight'], ['down', 'Space'], ['up', 'ArrowRight'], ['down', 'ArrowLeft'],
-               ['up', 'Space'], ['up', 'ArrowLeft'], ['press', 'KeyR']];
+// What a player does, a step every 400 ms, round and round (' ' is the space
+// bar, by the name both Chromium's and Firefox's automation know).
+export const STEPS = [['down', 'ArrowRight'], ['down', ' '], ['up', 'ArrowRight'], ['down', 'ArrowLeft'],
+               ['up', ' '], ['up', 'ArrowLeft'], ['press', 'KeyR']];
 
 // Plays for ms of the page's clock; resolves to what window.pace recorded.
 export async function play(page, ms) {
@@ -52,7 +53,7 @@ export async function play(page, ms) {
     await page.keyboard[action](key);
     await new Promise((resolve) => setTimeout(resolve, 400));
   }
-  for (const key of ['ArrowRight', 'ArrowLeft', 'Space']) await page.keyboard.up(key);
+  for (const key of ['ArrowRight', 'ArrowLeft', ' ']) await page.keyboard.up(key);
   return recording;
 }
 
