@@ -23,11 +23,24 @@ bool framebegun = false; // a frame has come since its ticks were counted
 double frametime = 0;
 int torun = 0;
 
+// A browser may take the page's WebGL context away (its GPU process
+// restarting, a phone reclaiming memory) and later give it back empty, with
+// none of what was made in it. While it is lost nothing is painted; once the
+// browser has given it back, SDL makes the game's context again on the same
+// canvas, which has the GL emulation set itself up in it anew, and the game's
+// state is set again. Lost again meanwhile, it waits for the next return.
+bool contextback = false;
+
+EM_BOOL givenback(int, const void *, void *)
+{
+    contextback = true;
+    return EM_FALSE;
+}
+
 } // namespace
 
-// The seam's functions that wait are exported so that the optimiser keeps
-// them whole under their names, which the Asyncify list in cmake/web.cmake
-// gives.
+// The port's functions that wait are exported so that the optimiser keeps
+// them whole under the names the Asyncify list in cmake/web.cmake gives.
 namespace port {
 
 EMSCRIPTEN_KEEPALIVE void letpagerun() { emscripten_sleep(0); }
@@ -51,28 +64,6 @@ EMSCRIPTEN_KEEPALIVE bool tickdue(const TickRef &last, Uint32 now)
 
 // A tick here may run up to a frame before its time.
 bool paintdue(const TickRef &last, Uint32 now) { return signedthirdssince(last, now) < PERIOD_THIRDS; }
-
-} // namespace port
-
-// A browser may take the page's WebGL context away (its GPU process
-// restarting, a phone reclaiming memory) and later give it back empty, with
-// none of what was made in it. While it is lost nothing is painted; once the
-// browser has given it back, SDL makes the game's context again on the same
-// canvas, which has the GL emulation set itself up in it anew, and the game's
-// state is set again. Lost again meanwhile, it waits for the next return.
-namespace {
-
-bool contextback = false;
-
-EM_BOOL givenback(int, const void *, void *)
-{
-    contextback = true;
-    return EM_FALSE;
-}
-
-} // namespace
-
-namespace port {
 
 bool canpaint(void (*remake)())
 {
