@@ -30,7 +30,7 @@ def section(results: Path, native_loop: dict, native_paint_ns: float) -> str:
     def kib(s):
         return f"{int(s['bytes']) / 1024:,.0f} KiB ({int(s['gzip']) / 1024:,.0f} KiB gzip)"
 
-    phone_part = phone(results)
+    phone_part = phone(results) + pacing(results)
     total = lambda opt: sum(int(size[(opt, f)]["gzip"]) for f in ("orvane3d.js", "orvane3d.wasm"))
     rows = "\n".join(f"| {opt} | {kib(size[(opt, 'orvane3d.wasm')])} | {kib(size[(opt, 'orvane3d.js')])} | "
                      f"{total(opt) / 1024:,.0f} KiB |" for opt in ("Os", "O2"))
@@ -41,8 +41,10 @@ The web build (`scripts/release web`: Emscripten 3.1.6, SDL2's Emscripten
 port, the legacy GL emulation over WebGL) in headless {web['browser'].replace('_', ' ')}
 with SwiftShader's software WebGL, measured by `scripts/test-web`: the same
 loop measurement as above, built for the browser, for ten seconds of the
-start scene. The wait sleeps through all but the last millisecond before each
-tick, and the browser runs in the sleep. The browser's clock, SDL_GetTicks
+start scene. The loop waits for the page's next animation frame and runs there
+the ticks due in it (src/framepace.cpp), and the browser runs in the wait. A
+tick may run up to a frame before or after its time, so the intervals between
+ticks follow the frames'. The browser's clock, SDL_GetTicks
 included, comes from `performance.now()`, which headless Chromium rounds to
 0.1 ms. CPU times are not available to the page. A tick's work in the page is
 the emulation turning the frame into WebGL calls; Chromium draws them in its
@@ -184,9 +186,7 @@ Measured with {load_of(tasks)} at the end.
 The traced run's main thread: {int(tasks['tasks'])} tasks in {seconds:.1f} s, busy {busy:.0f} ms
 ({busy / (seconds * 1000) * 100:.0f}% of the time, {busy / ticks:.1f} ms a tick of 16.7 ms), of which {waits:.0f} ms
 waiting for the GPU process; the longest task {float(tasks['longest']):.0f} ms, {play_own:.0f} ms of it the page's own.
-The busy time includes the wait's last milliseconds before each tick, which
-the game polls rather than sleeps (a browser's timer wakes up to a
-millisecond late). {f"The tasks of 50 ms or more:{chr(10)}{chr(10)}{play_trace}" if play_trace else "No task took 50 ms or more."}
+{f"The tasks of 50 ms or more:{chr(10)}{chr(10)}{play_trace}" if play_trace else "No task took 50 ms or more."}
 
 Lighthouse's total blocking time comes from the tasks it counts as long on
 its simulated phone (from its first contentful paint to its interactive), by
@@ -203,6 +203,44 @@ time, in ms). The game:
 The floor page:
 
 {indented(results / 'phone-floor-trace.txt')}
+"""
+
+
+def pacing(results: Path) -> str:
+    if not (results / "pacing.txt").exists():
+        return ""
+    runs = [keyvalues(l) for l in (results / "pacing.txt").read_text().splitlines() if l.startswith("label=")]
+    groups, order, labels = {}, [], []
+    for r in runs:
+        groups.setdefault((r["engine"], r["condition"], r["label"]), []).append(r)
+        order += [] if (r["engine"], r["condition"]) in order else [(r["engine"], r["condition"])]
+        labels += [] if r["label"] in labels else [r["label"]]
+    names = {"chromium": "Chromium", "firefox": "Firefox ESR"}
+    conditions = {"desktop": "desktop", "phone": "phone profile"}
+    show = lambda rs, key: ", ".join(r[key] for r in rs)
+    offsets = lambda rs: ", ".join(f"{float(r['offsetP50']):.1f}" for r in rs)
+    rows = "\n".join(
+        f"| {names[e]}, {conditions[c]} | {label} | {len(rs)} | {show(rs, 'frames')} | {show(rs, 'repeated')} | "
+        f"{show(rs, 'lost')} | {show(rs, 'excess')} | "
+        f"{offsets(rs)} ms | {show(rs, 'load1')} |"
+        for (e, c, label), rs in sorted(groups.items(), key=lambda g: (order.index(g[0][:2]), labels.index(g[0][2]))))
+    first = runs[0]
+    return f"""
+### Frames met, page load after page load
+
+`bench/pacing.mjs` plays the page for ten seconds, a second after its first
+frame, as `bench/playing.mjs` does above, once a page load, since each load
+meets the browser's frames at a phase of its own: in headless Chromium as the
+tests run it (desktop), in Chromium on the emulated phone above (phone
+profile), and in Firefox ESR in a window on Xvfb (desktop). The loads of the
+labels given alternate, so that the machine's load weighs on them alike; the
+machine had {first['cores']} of its {first['machine_cores']} cores for it. The excess is
+the repeated and lost pictures over what the two clocks' rates force; the
+offset is the median paint's time after its frame's time.
+
+| engine, condition | build | loads | frames in 10 s | repeated | lost | excess | paint's offset | load average (1 min) |
+|---|---|---|---|---|---|---|---|---|
+{rows}
 """
 
 

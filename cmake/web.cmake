@@ -22,18 +22,25 @@ add_library(OpenGL::GLU INTERFACE IMPORTED)
 target_link_options(OpenGL::GLU INTERFACE
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/glu.js")
 
-# The game's loop waits with emscripten_sleep, which returns to the browser,
-# and so does the start between its steps (letpagerun in src/main.cpp);
+# The browser's port (src/platform_web.cpp) waits by returning to the page:
+# the loop for the next animation frame, the start between its steps.
 # Asyncify lets the functions on the stack at that point resume afterwards.
-# Only the functions on the way from main to those waits are instrumented (a
-# smaller download, and less work in every call): the ones that exist in the
-# optimised program, the rest inlined into main. SDL's own yield in the buffer
-# swap is switched off, so SDL's functions never wait.
-set(ORVANE_WAIT_PATH main SDL_main "*letpagerun*" "start_asteroids()" "mainloop()" "runloop(LoopIO const&)"
-  "*handback*")
-list(JOIN ORVANE_WAIT_PATH "\",\"" ORVANE_WAIT_PATH)
-add_link_options(-sASYNCIFY=1 "-sASYNCIFY_ONLY=[\"${ORVANE_WAIT_PATH}\"]" -sENVIRONMENT=web
+# Only those are instrumented (a smaller download, and less work in every
+# call): the port's functions that wait, named here, and main, into which the
+# optimiser inlines the game's functions on the way, each called once. A name
+# here that the program does not have fails the link (cmake/web-link), since
+# Asyncify only warns of it and the game would stop at its first wait. SDL's
+# own yield in the buffer swap is switched off, so SDL's functions never wait.
+set(ORVANE_WAITS "port::letpagerun()" "port::tickdue(TickRef const&, unsigned int)")
+add_link_options(-sASYNCIFY=1 -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
+# For the programs that link the port; the others wait nowhere, and have
+# their main alone instrumented (asyncify_main).
+list(JOIN ORVANE_WAITS "\",\"" waits)
+add_library(asyncify INTERFACE)
+target_link_options(asyncify INTERFACE "-sASYNCIFY_ONLY=[\"main\",\"${waits}\"]")
+add_library(asyncify_main INTERFACE)
+target_link_options(asyncify_main INTERFACE "-sASYNCIFY_ONLY=[\"main\"]")
 
 # SDL's assertion prompt, JavaScript inline in its SDL_assert.c, calls
 # allocate() and intArrayFromString(), which Emscripten from 3.1.21 on
@@ -69,6 +76,6 @@ add_link_options("SHELL:--extern-pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/compile
 set(ORVANE_CLOSURE_COMPILER "" CACHE FILEPATH "Closure Compiler for the web build's JavaScript")
 if(ORVANE_CLOSURE_COMPILER)
   add_link_options("SHELL:--closure 1")
-  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK
-    "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ORVANE_CLOSURE_COMPILER}")
+  set(closure_env "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ORVANE_CLOSURE_COMPILER}")
 endif()
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_CURRENT_LIST_DIR}/web-link ${closure_env}")

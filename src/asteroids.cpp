@@ -1,14 +1,11 @@
 #include "asteroids.h"
 
 #include "orv.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace {
 
@@ -27,45 +24,6 @@ const float sidelimit = 3.0f;
 const float bulletahead = 0.5f;
 const float cameralead = 5.0f;
 const float cameraheight = 10.0f;
-
-// ---- The clock ----
-//
-// A tick lasts 1000/60 ms, exactly 50 thirds of a millisecond. The reference
-// `last` is kept as a whole millisecond count on SDL's 32-bit counter plus a
-// remainder in thirds, so every tick moves it by exactly the same period and
-// the counter's wrap after 2^32 ms falls out of the unsigned arithmetic.
-const Sint64 PERIOD_THIRDS = 50;
-
-struct TickRef {
-    Uint32 ms;
-    Sint64 thirds; // 0, 1 or 2
-};
-
-Sint64 thirdssince(const TickRef &last, Uint32 now)
-{
-    return Sint64(Uint32(now - last.ms)) * 3 - last.thirds;
-}
-
-void advance(TickRef &last)
-{
-    Sint64 thirds = last.thirds + PERIOD_THIRDS;
-    last.ms += Uint32(thirds / 3);
-    last.thirds = thirds % 3;
-}
-
-#ifdef __EMSCRIPTEN__
-// A page runs only while the game's code does not, so in a browser the wait
-// hands control back: it sleeps through the whole milliseconds before the tick
-// is due but the last, which it polls as the desktop does, because timers wake
-// up to a millisecond late. A sleep under 4 ms would last 4 ms (browsers
-// stretch timers that are set again and again), so shorter waits are polled.
-void handback(const TickRef &last, Uint32 now)
-{
-    Sint64 untildue = (PERIOD_THIRDS - thirdssince(last, now) + 2) / 3; // whole ms
-    if (untildue - 1 >= 4)
-        emscripten_sleep(unsigned(untildue - 1));
-}
-#endif
 
 // ---- The rules ----
 
@@ -226,17 +184,10 @@ int runloop(const LoopIO &io)
         return 1;
 
     while (running) {
-        // The wait polls the clock without sleeping.
-        if (thirdssince(last, io.ticks()) < PERIOD_THIRDS) {
-#ifdef __EMSCRIPTEN__
-            handback(last, io.ticks());
-#endif
+        if (!port::tickdue(last, io.ticks()))
             continue;
-        }
         advance(last);
-        // A tick a whole period late or more draws nothing, so an overdue
-        // loop catches up.
-        if (thirdssince(last, io.ticks()) < PERIOD_THIRDS)
+        if (port::paintdue(last, io.ticks()))
             io.paint();
 
         SDL_Event event;

@@ -1,32 +1,22 @@
 // The program's entry, and a camera test scene that it does not run.
 #include "asteroids.h"
 #include "orv.h"
+#include "platform.h"
 
 #include <SDL.h>
 #include <cstdio>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 // In a browser the page handles its input and its painting only between the
 // game's calls, so the start is cut in three: the WebAssembly's start, SDL's
 // window and OpenGL context, and the game's first frame, each handing control
 // back to the page before the next begins.
-static void letpagerun()
-{
-#ifdef __EMSCRIPTEN__
-    emscripten_sleep(0);
-#endif
-}
-
 int SDL_main(int, char *[])
 {
     std::printf("hello world\n");
-    letpagerun();
+    port::letpagerun();
     if (orv::init() != 0)
         return 1;
-    letpagerun();
+    port::letpagerun();
     start_asteroids();
     orv::quit();
     return 0;

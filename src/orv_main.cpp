@@ -1,13 +1,11 @@
 #include "orv.h"
 
+#include "platform.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
 #include <cstdio>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten/html5.h>
-#endif
 
 namespace orv {
 
@@ -76,33 +74,12 @@ GLenum setupgl()
     return glGetError();
 }
 
-#ifdef __EMSCRIPTEN__
-// A browser may take the page's WebGL context away (its GPU process
-// restarting, a phone reclaiming memory) and later give it back empty, with
-// none of what was made in it. While it is lost nothing is painted; once the
-// browser has given it back, SDL makes the game's context again on the same
-// canvas, which has the GL emulation set itself up in it anew, and the game's
-// state is set again. Lost again meanwhile, it waits for the next return.
-bool contextback = false;
-
-EM_BOOL givenback(int, const void *, void *)
+// The context made again, as the browser gives back one it took away.
+void remakecontext()
 {
-    contextback = true;
-    return EM_FALSE;
+    ctx = SDL_GL_CreateContext(win);
+    setupgl();
 }
-
-bool canpaint()
-{
-    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()))
-        return false;
-    if (contextback) {
-        contextback = false;
-        ctx = SDL_GL_CreateContext(win);
-        setupgl();
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
@@ -154,9 +131,7 @@ int init()
                      reinterpret_cast<const char *>(gluErrorString(error)));
         return 1;
     }
-#ifdef __EMSCRIPTEN__
-    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, givenback);
-#endif
+    port::watchcontext();
     clearscene();
     return 0;
 }
@@ -223,10 +198,8 @@ int paintobj(const Obj &o)
 
 int paint()
 {
-#ifdef __EMSCRIPTEN__
-    if (!canpaint())
+    if (!port::canpaint(remakecontext))
         return 0;
-#endif
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     setPerspective("3d");

@@ -5,7 +5,7 @@
 import { engineName } from './engines.mjs';
 
 const FILES = {
-  chromium: ['glu', 'game', 'globjects', 'context', 'failures', 'device', 'embed', 'loop'],
+  chromium: ['glu', 'asyncify', 'game', 'globjects', 'context', 'failures', 'device', 'embed', 'loop'],
   firefox: ['game', 'globjects', 'context', 'failures', 'portable', 'embed'],
   webkit: ['game', 'context', 'portable'],
 };

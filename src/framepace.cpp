@@ -1,0 +1,126 @@
+#include "framepace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Some ten seconds of frames at 60 Hz weigh in the fit.
+const double KEPT = 1 - 1.0 / 600;
+// How much of the way to the fitted line the frames' clock goes in a frame,
+// once the line has as many frames.
+const double PULL = 1.0 / 256;
+
+void addframe(FramePace &pace, long frames, double frametime)
+{
+    pace.frame += frames;
+    double i = double(pace.frame), t = frametime - pace.base;
+    pace.n = pace.n * KEPT + 1;
+    pace.si = pace.si * KEPT + i;
+    pace.st = pace.st * KEPT + t;
+    pace.sii = pace.sii * KEPT + i * i;
+    pace.sit = pace.sit * KEPT + i * t;
+}
+
+// The fitted time of the latest frame; the interval, the line's slope, once
+// there are two frames.
+double fitted(FramePace &pace)
+{
+    double spread = pace.n * pace.sii - pace.si * pace.si;
+    if (spread <= 0)
+        return pace.base + pace.st / pace.n;
+    pace.interval = (pace.n * pace.sit - pace.si * pace.st) / spread;
+    return pace.base + (pace.st - pace.interval * pace.si) / pace.n + pace.interval * double(pace.frame);
+}
+
+void startfit(FramePace &pace, double frametime)
+{
+    pace.base = frametime;
+    pace.frame = 0;
+    pace.n = pace.si = pace.st = pace.sii = pace.sit = 0;
+    addframe(pace, 0, frametime);
+}
+
+// How far a time is from the nearest tick's, in ms.
+double fromtick(Sint64 thirds)
+{
+    Sint64 into = ((thirds % PERIOD_THIRDS) + PERIOD_THIRDS) % PERIOD_THIRDS;
+    return double(std::min(into, PERIOD_THIRDS - into)) / 3;
+}
+
+// How far the frames' clock is set ahead of SDL's: as far as it can be both
+// from a tick's time, so that the frames' clock wavering does not move a tick
+// from one frame to another, and, by 1.5 ms more, from either bound, as SDL's
+// clock read in a frame wavers by up to 3 ms about the frame's time and should
+// not take the frames' clock out of bounds again. Of equals, the nearest to
+// the middle.
+double setahead(const FramePace &pace, Sint64 sincelast)
+{
+    const double middle = pace.interval / 2;
+    auto clear = [&](double ahead) {
+        double bounds = std::min(ahead, pace.interval - ahead) - 1.5;
+        return std::min(bounds, fromtick(sincelast + Sint64(std::floor(3 * ahead))));
+    };
+    double chosen = middle, best = clear(middle);
+    for (double ahead = 0; ahead <= pace.interval; ahead += 0.05) {
+        double c = clear(ahead);
+        if (c > best + 1e-9 || (c > best - 1e-9 && std::fabs(ahead - middle) < std::fabs(chosen - middle))) {
+            best = c;
+            chosen = ahead;
+        }
+    }
+    return chosen;
+}
+
+// The frames' clock set afresh, and the line fitted to the frames' times moved
+// onto it.
+void place(FramePace &pace, double page, Sint64 sincelast)
+{
+    pace.ahead = setahead(pace, sincelast);
+    pace.shift = pace.sdl + pace.ahead - page;
+    pace.placed = true;
+}
+
+} // namespace
+
+int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametime)
+{
+    if (!pace.started) {
+        pace = FramePace{};
+        pace.started = true;
+        pace.sdl = double(now);
+        startfit(pace, frametime);
+    } else {
+        // A step of less than a frame (a faster screen) or of many (a stall,
+        // a hidden tab) starts afresh, as if the loop had just begun.
+        double whole = pace.frame > 0 ? std::round((frametime - pace.frametime) / pace.interval) : 1;
+        if (whole < 1 || whole > 8) {
+            startfit(pace, frametime);
+            pace.placed = false;
+        } else {
+            addframe(pace, long(whole), frametime);
+            pace.ahead += whole * pace.interval;
+        }
+        double step = double(Uint32(now - pace.now));
+        pace.sdl += step;
+        pace.ahead -= step;
+    }
+    pace.now = now;
+    pace.frametime = frametime;
+
+    double page = fitted(pace);
+    Sint64 sincelast = signedthirdssince(last, now);
+    if (pace.placed) {
+        // Drawn to the line fast while it is new, slowly once it is steady.
+        double pull = std::max(PULL, 1.0 / double(pace.frame + 1));
+        pace.ahead += (page + pace.shift - pace.sdl - pace.ahead) * pull;
+        if (!(pace.ahead >= 0 && pace.ahead <= pace.interval))
+            place(pace, page, sincelast);
+    } else if (pace.frame > 0) {
+        place(pace, page, sincelast);
+    }
+    // Until a frame's length is known, the ticks due run and none before.
+    double ahead = pace.placed ? pace.ahead : 0;
+    double due = std::floor((double(sincelast) + 3 * ahead) / double(PERIOD_THIRDS));
+    return due > 0 ? int(due) : 0;
+}

@@ -1,0 +1,17 @@
+// The desktop's port: the wait polls the clock without sleeping, the start
+// hands nothing back, and the OpenGL context is never taken away.
+#include "platform.h"
+
+namespace port {
+
+void letpagerun() {}
+
+bool tickdue(const TickRef &last, Uint32 now) { return thirdssince(last, now) >= PERIOD_THIRDS; }
+
+bool paintdue(const TickRef &last, Uint32 now) { return thirdssince(last, now) < PERIOD_THIRDS; }
+
+bool canpaint(void (*)()) { return true; }
+
+void watchcontext() {}
+
+} // namespace port
