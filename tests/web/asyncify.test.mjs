@@ -5,7 +5,7 @@
 // function, linked as the game is, at -O2 (which inlines what it can).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -20,10 +20,14 @@ function link(names) {
   const dir = mkdtempSync(join(tmpdir(), 'orvane3d-asyncify-'));
   const source = join(dir, 'waits.c');
   writeFileSync(source, PROGRAM);
-  return spawnSync(join(root, 'cmake/web-link'), [
-    join(root, 'scripts/emscripten'), 'emcc', '-O2', '-sASYNCIFY=1',
-    `-sASYNCIFY_ONLY=[${names.map((n) => `"${n}"`).join(',')}]`, source, '-o', join(dir, 'waits.js'),
-  ], { encoding: 'utf8' });
+  try {
+    return spawnSync(join(root, 'cmake/web-link'), [
+      join(root, 'scripts/emscripten'), 'emcc', '-O2', '-sASYNCIFY=1',
+      `-sASYNCIFY_ONLY=[${names.map((n) => `"${n}"`).join(',')}]`, source, '-o', join(dir, 'waits.js'),
+    ], { encoding: 'utf8' });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 for (const [names, fails] of [[['main', 'waits'], false], [['main', 'waited'], true]])
