@@ -27,7 +27,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,13 +36,6 @@ const char *const NODECORATIONS = "No plugins found, falling back on no decorati
 // Every wait here is for a condition, and gives up only after this many
 // seconds: a loaded machine is slow, not wrong.
 const double PATIENCE = 120;
-
-double since(std::chrono::steady_clock::time_point begin)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Where the frames are taken, and kept when a check fails.
 std::string folder()

@@ -18,12 +18,14 @@
 
 extern char **environ;
 
-namespace {
-
 double since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+namespace {
 
 void drain(int fd, std::string &into)
 {
@@ -154,7 +156,7 @@ Exit finish(Program &program, double seconds)
             waitpid(program.pid, &status, 0);
             break;
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pause(10);
         }
     }
     drain(program.out, result.out);
@@ -201,7 +203,7 @@ Window findwindow(Display *display, const Program &program, double seconds)
         }
         if (found)
             return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pause(20);
     }
     return 0;
 }

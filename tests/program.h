@@ -7,6 +7,7 @@
 #include "pixels.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -25,6 +26,11 @@ struct Exit {
     std::string out, err;
     std::string how; // how it ended, and what it printed, for failure messages
 };
+
+// Seconds since `start`, for the waits that give up after a while.
+double since(std::chrono::steady_clock::time_point start);
+// The pause between two looks at a condition being waited for.
+void pause(int ms);
 
 // The command that starts the game: the words of ORVANE_PROGRAM when it is
 // set (an installed game, or "wine .../orvane3d.exe"), else the built program

@@ -19,7 +19,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -38,13 +37,6 @@ const char *const DESKTOP_ID = "orvane3d";
 // Every wait here is for a condition, and gives up only after a minute: a
 // loaded machine, or the game run through an emulator, is slow, not wrong.
 const int PATIENCE = 60; // seconds
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double since(std::chrono::steady_clock::time_point begin)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
 
 std::string run(const std::string &command)
 {
