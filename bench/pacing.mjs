@@ -7,7 +7,7 @@
 //
 // Usage: node bench/pacing.mjs SITE OUT_FILE LABEL [LOADS] [ENGINE...]
 // (ENGINE chromium or firefox, default both; Firefox needs a display, as under
-// scripts/with-xvfb). Appends one line a load to OUT_FILE.
+// environments/with-xvfb). Appends one line a load to OUT_FILE.
 import { appendFileSync } from 'node:fs';
 import { launch, launchFirefox, pause, serve, waitFor } from '../tests/web/browser.mjs';
 import { machine, openPhone } from './phone-profile.mjs';

@@ -1,7 +1,7 @@
 """Writes docs/performance.md and its plot from the figures bench/measure left.
 
 Usage: python3 bench/report.py RESULTS_DIR DOCS_DIR [WINDOWS_RESULTS_DIR]
-The third folder, from scripts/bench-windows, adds the Windows build's figures.
+The third folder, from bench/windows, adds the Windows build's figures.
 """
 import json
 import math
@@ -300,7 +300,7 @@ def windows_section(wine):
 The game cross-built for 64-bit Windows as the Windows zip has it ({wmachine['compiler']};
 SDL {wmachine['sdl']} built from its release tarball), run under {wmachine['wine']} on the
 same machine and the same kind of private Xvfb: Wine hands OpenGL to the same
-Mesa ({wrenderer}). Measured by `scripts/bench-windows` on {wmachine['date']}, load
+Mesa ({wrenderer}). Measured by `bench/windows` on {wmachine['date']}, load
 average {wmachine['load']} at the end. The loop is the same ten seconds of the start
 scene as above; the frame times come from one harness, `bench/frametime`, built
 both ways and run one after the other: 15 repetitions of 0.3 s of frames each,

@@ -1,5 +1,5 @@
 """The browser's section of docs/performance.md, from the figures that
-scripts/test-web (web.txt), bench/web-sizes (websizes.txt), bench/phone.mjs
+tests/stages/web (web.txt), bench/web-sizes (websizes.txt), bench/phone.mjs
 (phone.txt, phone-trace.txt, phone-floor-trace.txt, playing.txt,
 playing-trace.txt, lighthouse.txt) and bench/memory.mjs (memory.txt) left
 beside the native ones; empty when the first two are missing, without the
@@ -39,7 +39,7 @@ def section(results: Path, native_loop: dict, native_paint_ns: float) -> str:
 
 The web build (`scripts/release web`: Emscripten 3.1.6, SDL2's Emscripten
 port, the legacy GL emulation over WebGL) in headless {web['browser'].replace('_', ' ')}
-with SwiftShader's software WebGL, measured by `scripts/test-web`: the same
+with SwiftShader's software WebGL, measured by `tests/stages/web`: the same
 loop measurement as above, built for the browser, for ten seconds of the
 start scene. The loop waits for the page's next animation frame and runs there
 the ticks due in it (src/framepace.cpp), and the browser runs in the wait. A
@@ -49,7 +49,7 @@ included, comes from `performance.now()`, which headless Chromium rounds to
 0.1 ms. CPU times are not available to the page. A tick's work in the page is
 the emulation turning the frame into WebGL calls; Chromium draws them in its
 GPU process, outside that time, where the desktop figure includes Mesa's drawing.
-{load}The paints and the intervals depend on the machine and its load; `scripts/test-web`
+{load}The paints and the intervals depend on the machine and its load; `tests/stages/web`
 checks only the 600 ticks.
 
 | figure | browser | desktop (above) |

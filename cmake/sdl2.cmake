@@ -29,7 +29,7 @@ endif()
 
 # A Windows program's imports are in the order of the paths of the import
 # libraries the linker was given, so where SDL is installed would change the
-# program's bytes. scripts/release-windows links SDL's import library through
+# program's bytes. packaging/release-windows links SDL's import library through
 # a link in the build folder, by its name there.
 set(ORVANE_SDL_IMPLIB "" CACHE STRING
     "SDL's import library by a path relative to the build folder (the Windows release)")

@@ -71,7 +71,7 @@ add_link_options(-sGL_MAX_TEMP_BUFFER_SIZE=65536)
 # first frame. Other browsers read it as a comment.
 add_link_options("SHELL:--extern-pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/compile-hints.js")
 
-# The JavaScript minified by Closure Compiler when scripts/release-web names
+# The JavaScript minified by Closure Compiler when packaging/release-web names
 # one (Debian's Emscripten has none of its own).
 set(ORVANE_CLOSURE_COMPILER "" CACHE FILEPATH "Closure Compiler for the web build's JavaScript")
 if(ORVANE_CLOSURE_COMPILER)

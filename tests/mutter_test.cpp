@@ -1,6 +1,6 @@
 // The real program on GNOME's compositor, a private headless mutter
-// (scripts/with-mutter), on one native Wayland path a GNOME player meets: the
-// game and the SDL that scripts/test-mutter names (Debian's SDL 2 with its
+// (environments/with-mutter), on one native Wayland path a GNOME player meets: the
+// game and the SDL that tests/stages/mutter names (Debian's SDL 2 with its
 // Wayland driver, or sdl2-compat over SDL 3). GNOME draws no title bar for a
 // Wayland window: SDL asks libdecor for one, and libdecor draws it with a
 // plugin. The game is played with the plugin the package brings (the screen
@@ -150,7 +150,7 @@ protected:
     {
         if (!std::getenv("ORVANE_MUTTER_SDL"))
             GTEST_SKIP() << "these tests need mutter and the SDL the game must load "
-                            "(ORVANE_MUTTER_SDL): run them with scripts/test-mutter";
+                            "(ORVANE_MUTTER_SDL): run them with scripts/test -L mutter";
         std::vector<std::string> env;
         if (!GetParam().installed) {
             // A plugin folder with nothing in it.

@@ -23,7 +23,7 @@ target_link_libraries(fuzz_replay PRIVATE rig)
 add_test(NAME Fuzz.KeptInputs COMMAND fuzz_replay
          ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds)
 
-# The libFuzzer target needs clang; scripts/fuzz builds it with the rest of
+# The libFuzzer target needs clang; tests/stages/fuzz builds it with the rest of
 # the code instrumented (-fsanitize=fuzzer-no-link).
 option(ORVANE_FUZZ "Build the libFuzzer target (clang)" OFF)
 if(ORVANE_FUZZ)

@@ -1,7 +1,7 @@
 // The game's files kept for playing without the network: cached together
 // under this release's version when the page is first opened, served from the
 // cache from then on, and the caches of earlier releases deleted once this one
-// takes over. scripts/release-web fills in the version.
+// takes over. packaging/release-web fills in the version.
 'use strict';
 const CACHE = 'orvane3d-@ORVANE_VERSION@';
 const FILES = ['./', 'index.html', 'controls.js', 'orvane3d.js', 'orvane3d.wasm',

@@ -1,4 +1,4 @@
-// The real program on a Wayland desktop (scripts/with-sway): natively through
+// The real program on a Wayland desktop (environments/with-sway): natively through
 // SDL's Wayland driver, and through XWayland, where SDL 2 goes by default.
 // Window facts and the close request come from the compositor (swaymsg),
 // frames from its screen (grim), keys from one virtual keyboard that is there
@@ -206,7 +206,7 @@ protected:
     void SetUp() override
     {
         if (!indesktop())
-            GTEST_SKIP() << "these tests need a Wayland compositor: run them under scripts/with-sway";
+            GTEST_SKIP() << "these tests need a Wayland compositor: run them under environments/with-sway";
         ASSERT_NE(keyboard, nullptr) << "no virtual keyboard on the compositor";
     }
     void TearDown() override
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
 TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
 {
     if (!indesktop())
-        GTEST_SKIP() << "this test needs a Wayland compositor: run it under scripts/with-sway";
+        GTEST_SKIP() << "this test needs a Wayland compositor: run it under environments/with-sway";
     const std::string sdl3 = ORVANE_SDL3_EXPECTED;
     const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
     const int runs = 3;

@@ -22,7 +22,7 @@ function link(names) {
   writeFileSync(source, PROGRAM);
   try {
     return spawnSync(join(root, 'cmake/web-link'), [
-      join(root, 'scripts/emscripten'), 'emcc', '-O2', '-sASYNCIFY=1',
+      join(root, 'environments/emscripten'), 'emcc', '-O2', '-sASYNCIFY=1',
       `-sASYNCIFY_ONLY=[${names.map((n) => `"${n}"`).join(',')}]`, source, '-o', join(dir, 'waits.js'),
     ], { encoding: 'utf8' });
   } finally {

@@ -17,7 +17,7 @@ import {
 } from './browser.mjs';
 
 const results = process.env.ORVANE_WEB_RESULTS ?? join(root, 'build-web/results');
-const version = execFileSync(join(root, 'scripts/version'), { encoding: 'utf8' }).trim();
+const version = execFileSync(join(root, 'packaging/version'), { encoding: 'utf8' }).trim();
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PHONE_LANDSCAPE = { ...PHONE, width: 844, height: 390, isLandscape: true };

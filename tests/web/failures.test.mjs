@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 import { GREEN, LOAD_TIMEOUT, findColour, frame, notices, root, waitFor } from './browser.mjs';
 import { engine, serveAndLaunch, stopBoth } from './engines.mjs';
 
-const version = execFileSync(join(root, 'scripts/version'), { encoding: 'utf8' }).trim();
+const version = execFileSync(join(root, 'packaging/version'), { encoding: 'utf8' }).trim();
 const site = join(root, `dist/orvane3d-${version}-web`);
 // The first half of a file of the release: a download cut short, as it arrives.
 const halfOf = (file) => {

@@ -91,7 +91,7 @@ describe(`the browser build in ${engine.name}`, () => {
         return t.skip('no desktop game to compare with (ORVANE_NATIVE_GAME)');
       }
       const png = join(mkdtempSync(join(tmpdir(), 'orvane3d-native-')), 'frame.png');
-      execFileSync(join(root, 'scripts/with-xvfb'), [join(root, 'tests/web/native-frame.sh'), nativeGame, png]);
+      execFileSync(join(root, 'environments/with-xvfb'), [join(root, 'tests/web/native-frame.sh'), nativeGame, png]);
       const native = PNG.sync.read(execFileSync('convert', [png, 'png:-'], { maxBuffer: 1 << 24 }));
       const nativeShip = findColour(native, GREEN);
       // The ship stays where the camera keeps it: the same box to the pixel or two.

@@ -13,7 +13,7 @@ test('gluErrorString gives the texts of desktop GLU', () => {
   const dir = mkdtempSync(join(tmpdir(), 'orvane3d-glu-'));
   const source = join(root, 'tests/web/glu_errors.cpp');
   execFileSync('c++', ['-o', join(dir, 'native'), source, '-lGLU', '-lGL']);
-  execFileSync(join(root, 'scripts/emscripten'), [
+  execFileSync(join(root, 'environments/emscripten'), [
     'em++', '-O2', '-sLEGACY_GL_EMULATION=1', '-sWASM_ASYNC_COMPILATION=0',
     '--js-library', join(root, 'web/glu.js'), source, '-o', join(dir, 'web.js'),
   ], { stdio: ['ignore', 'ignore', 'inherit'] });

@@ -3,7 +3,7 @@
 # once its window shows the ship and the field: 500 green pixels and 1000 red,
 # as the end-to-end tests want of the game's first frames. The browser tests
 # compare it with the page.
-# Usage: tests/web/native-frame.sh GAME OUT.png   (run under scripts/with-xvfb)
+# Usage: tests/web/native-frame.sh GAME OUT.png   (run under environments/with-xvfb)
 set -euo pipefail
 "$1" >/dev/null 2>&1 &
 game=$!
