@@ -85,8 +85,7 @@ void place(FramePace &pace, double page, Sint64 sincelast)
 
 int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametime)
 {
-    const bool first = !pace.started;
-    if (first) {
+    if (!pace.started) {
         pace = FramePace{};
         pace.started = true;
         pace.sdl = double(now);
@@ -120,10 +119,8 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
     } else if (pace.frame > 0) {
         place(pace, page, sincelast);
     }
-    // Until a frame's length is known, the ticks due run and none before; but
-    // the loop's first frame runs the first tick, up to a period before its
-    // time, so that the first picture is there and not a frame or two later.
+    // Until a frame's length is known, the ticks due run and none before.
     double ahead = pace.placed ? pace.ahead : 0;
     double due = std::floor((double(sincelast) + 3 * ahead) / double(PERIOD_THIRDS));
-    return due > 0 ? int(due) : first ? 1 : 0;
+    return due > 0 ? int(due) : 0;
 }

@@ -2,9 +2,10 @@
 // loop's wait hands control back to it, and Asyncify (cmake/web.cmake) lets
 // the functions on the stack resume afterwards: the loop waits for the page's
 // next animation frame and runs there the ticks due in it (framepace.h). The
-// start runs in one go up to that first wait, as any program's does, so the
-// first frame is painted at the page's next animation frame after it. The
-// browser may also take the canvas's WebGL context away and give it back.
+// start runs in one go, as any program's does, to the loop's first tick,
+// which runs at once, up to a period before its time, so that the first
+// picture is painted in the start's own task. The browser may also take the
+// canvas's WebGL context away and give it back.
 #include "platform.h"
 
 #include "framepace.h"
@@ -19,6 +20,7 @@ EM_ASYNC_JS(double, nextframe, (), {
     return await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
+bool started = false; // the loop's first tick has run
 FramePace pace;
 bool framebegun = false; // a frame has come since its ticks were counted
 double frametime = 0;
@@ -48,6 +50,10 @@ namespace port {
 // it; while none is left to run, the loop waits for the next frame.
 EMSCRIPTEN_KEEPALIVE bool tickdue(const TickRef &last, Uint32 now)
 {
+    if (!started) {
+        started = true;
+        return true;
+    }
     if (framebegun) {
         framebegun = false;
         torun = frameticks(pace, last, now, frametime);

@@ -29,9 +29,7 @@ struct Played {
     long ticks = 0; // in ten seconds of frames, and the gap
     // Pictures from the third frame on, but for the frame after a gap:
     long frames = 0, pictureticks = 0, repeated = 0, lost = 0;
-    double worstearly = 0, worstlate = 0; // ms, but for the catch-up after a gap and the first frame
-    double firstearly = 0;                // ms, the first frame's ticks
-    int firstticks = 0;                   // ticks run in the first frame
+    double worstearly = 0, worstlate = 0; // ms, but for the catch-up after a gap
     long fewest = 1000, most = 0;         // ticks in any second of frames
     bool caughtup = true;                 // the frame after a gap ran every overdue tick
 
@@ -73,8 +71,6 @@ Played simulate(const Screen &screen, double phase, unsigned seed, const Rule &r
         Uint32 now = Uint32(Uint64(std::floor(t + waver(random))));
         double frametime = t - start + waver(random); // the page's clock starts at 0
         int n = rule(pace, last, now, frametime);
-        if (k == 0)
-            run.firstticks = n;
         int shown = 0;
         for (int i = 0; i < n; i++) {
             advance(last);
@@ -82,10 +78,7 @@ Played simulate(const Screen &screen, double phase, unsigned seed, const Rule &r
             double due = start + double(ticksrun) * PERIOD_MS;
             if (signedthirdssince(last, now) < PERIOD_THIRDS)
                 shown = 1;
-            if (k == 0) {
-                run.firstearly = std::max(run.firstearly, due - t);
-                run.worstlate = std::max(run.worstlate, t - due);
-            } else if (!catchup) {
+            if (!catchup) {
                 run.worstearly = std::max(run.worstearly, due - t);
                 run.worstlate = std::max(run.worstlate, t - due);
             }
@@ -153,11 +146,7 @@ TEST_P(Pace, TicksKeepTheirRateAndMeetTheFrames)
         EXPECT_LE(std::abs(run.ticks - expected), 1) << run.ticks << " ticks";
         EXPECT_LE(run.excess(), 1) << run.repeated << " repeated and " << run.lost << " lost in "
                                    << run.frames << " frames of " << run.ticks << " ticks";
-        // A frame's clock reading is up to 2 ms off its time. The first
-        // frame, whose length is not known yet, runs the first tick up to a
-        // period before its time.
-        EXPECT_GE(run.firstticks, 1) << "no tick, so no picture, in the first frame";
-        EXPECT_LE(run.firstearly, PERIOD_MS + 2);
+        // A frame's clock reading is up to 2 ms off its time.
         EXPECT_LE(run.worstearly, interval + 2);
         EXPECT_LE(run.worstlate, interval + 2);
         EXPECT_GE(run.fewest, 59);
