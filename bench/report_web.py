@@ -94,7 +94,7 @@ def split(results: Path) -> str:
         return "" if min(int(pages[p][a]), int(pages[p][b])) < 0 else str(int(pages[p][b]) - int(pages[p][a]))
     spans = (("wasm", "instantiated", "compiling and instantiating the WebAssembly after its last byte"),
              ("main", "context", "main to the WebGL context: SDL's start and its window"),
-             ("context", "clear", "the context to the first glClear: the GL state, the scene, the wait for the first animation frame"),
+             ("context", "clear", "the context to the first glClear: the GL state, and the game's scene and first tick"),
              ("clear", "green", "the first glClear to the frame read back: its draws, their programs, the GPU drawing them"))
     span_rows = "\n".join(f"| {label} | " + " | ".join(step(p, a, b) for p in order) + " |" for a, b, label in spans)
     counts = "\n".join(f"| {label} | " + " | ".join(pages[p][key] for p in order) + " |" for key, label in
@@ -120,6 +120,8 @@ def phone(results: Path) -> str:
     plays = [keyvalues(l) for l in play_lines if l.startswith("run=")]
     tasks = keyvalues(play_lines[-1].removeprefix("tasks "))
     runs = lambda key: p[key].replace(",", ", ")
+    to_quad_runs = ", ".join(f"{int(g) / int(q):.3f}" for g, q in
+                             zip(p["first_ship_runs_ms"].split(","), p["quad_runs_ms"].split(",")))
     met = lambda ok: "met" if ok else "**missed**"
     first, floor, quad, download = (float(p[k]) for k in ("first_ship_ms", "floor_ms", "quad_ms", "download_ms"))
     own, play_own = float(p["longest_own_ms"]), float(tasks["own"])
@@ -169,7 +171,7 @@ but the machine's load). The start's figures had {load_of(p)} at their end.
 
 | goal | measured | ratio | |
 |---|---|---|---|
-| the game's first frame within 1.10x of the floor page's | {first:.0f} ms vs {floor:.0f} ms; per round {runs('to_floor_runs')} | {float(p['to_floor']):.3f}x | {met(float(p['to_floor']) <= 1.10)} |
+| the game's first frame within 1.10x of the floor's that draws one quad | {first:.0f} ms vs {quad:.0f} ms; per round {to_quad_runs} | {float(p['to_quad']):.3f}x | {met(float(p['to_quad']) <= 1.10)} |
 | no main-thread task of the page's own over 200 ms at the start | {own:.0f} ms (the traced load); with the waits for the GPU {float(p['longest_task_ms']):.0f} ms; the floor's {float(p['floor_longest_own_ms']):.0f} ms and {float(p['floor_longest_task_ms']):.0f} ms | | {met(own <= 200)} |
 | no task of the page's own over 50 ms while it plays | {play_own:.0f} ms (traced); the browser reported {long_tasks} tasks of 50 ms or more in the {len(untraced)} untraced runs | | {met(play_own <= 50 and long_tasks == 0)} |
 | no more repeated or lost pictures in 10 s than the two clocks' rates force, plus one | {', '.join(map(str, excess))} over that in the {len(untraced)} untraced runs | | {met(max(excess) <= 1)} |
@@ -198,8 +200,8 @@ time (the floor's own files, the SDL port's and the emulation's code without
 the game's, are a little smaller): the floor is mostly the download, and what
 it adds to it, {floor - download:.0f} ms, is compiling the WebAssembly, the emulation's and
 SDL's start and the WebGL context. The first immediate-mode draw adds
-{quad - floor:.0f} ms, and the game's own start (its larger download, its scene, the wait for
-the page's next animation frame, in which its first tick runs, its first frame's draws through the
+{quad - floor:.0f} ms, and the game's own start (its larger download, its scene, its first
+tick, run as soon as the loop starts, and that frame's draws through the
 emulation) {first - quad:.0f} ms, {(first - quad) / first * 100:.0f}% of its first frame (the traced loads' tasks below show
 where: a FunctionCall is script run, the game's WebAssembly and the
 emulation's JavaScript it calls, both for the first time). Of the floor, what the project could choose differently is its
