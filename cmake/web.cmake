@@ -27,10 +27,10 @@ target_link_options(OpenGL::GLU INTERFACE
 # the stack at that point resume afterwards. Only those are instrumented (a
 # smaller download, and less work in every call): the port's function that
 # waits, named here, and main, into which the optimiser inlines the game's
-# functions on the way, each called once. A name
-# here that the program does not have fails the link (cmake/web-link), since
-# Asyncify only warns of it and the game would stop at its first wait. SDL's
-# own yield in the buffer swap is switched off, so SDL's functions never wait.
+# functions on the way, each called once. A name here that the program does
+# not have fails the link (cmake/web-link), since Asyncify only warns of it
+# and the game would stop at its first wait. SDL's own yield in the buffer
+# swap is switched off, so SDL's functions never wait.
 set(ORVANE_WAITS "port::tickdue(TickRef const&, unsigned int)")
 add_link_options(-sASYNCIFY=1 -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
