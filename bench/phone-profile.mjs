@@ -28,15 +28,89 @@ export const launchPhone = () => launch(['--disable-gpu-compositing']);
 // waits for the GPU to have drawn it, as the frame's showing does; the clock
 // is read then, before the pixels are looked through (some 20 ms on the
 // slowed CPU, the measuring's own work).
+//
+// On the way it marks the steps every page of the release's shape takes, the
+// game's and the floors' alike, in window.startMarks and as performance marks
+// (in a trace too): the WebAssembly instantiated, the runtime ready (main
+// about to run), the WebGL context asked for, the first glClear, the first
+// draw call, the green frame; and counts, up to the green frame, the shader
+// programs linked with the time the page spent in compiling, linking and
+// asking after them (where a call waits for the GPU process to have
+// compiled), the animation frames and the timers the page asked for.
 function watchForGreen() {
   window.greenFrame = null;
+  const marks = (window.startMarks = { programs: 0, programMs: 0, frames: 0, timers: 0 });
+  const mark = (name, at = performance.now()) => {
+    if (name in marks || window.greenFrame !== null) return;
+    marks[name] = at;
+    performance.mark(`start-${name}`, { startTime: at });
+  };
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      return original.apply(this, args).then((result) => (mark('instantiated'), result));
+    };
+  }
+  // The page's Module, as its script and then Emscripten's assign it: its
+  // runtime ready is the moment before main.
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set(value) {
+      if (value && !value.startMarked) {
+        const ready = value.onRuntimeInitialized;
+        value.onRuntimeInitialized = function (...args) {
+          mark('main');
+          return ready?.apply(this, args);
+        };
+        value.startMarked = true;
+      }
+      module = value;
+    },
+  });
+  const raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (callback) {
+    if (window.greenFrame === null) marks.frames++;
+    return raf.call(this, callback);
+  };
+  const timeout = window.setTimeout;
+  window.setTimeout = function (...args) {
+    if (window.greenFrame === null) marks.timers++;
+    return timeout.apply(this, args);
+  };
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (...args) {
+    mark('context');
     const gl = getContext.apply(this, args);
     if (!gl || Object.hasOwn(gl, 'clear')) return gl;
+    const timed = (name, counted) => {
+      const call = gl[name];
+      gl[name] = function (...a) {
+        const from = performance.now();
+        const result = call.apply(this, a);
+        if (window.greenFrame === null) {
+          marks.programMs += performance.now() - from;
+          if (counted) marks.programs++;
+        }
+        return result;
+      };
+    };
+    timed('linkProgram', true);
+    for (const name of ['compileShader', 'getShaderParameter', 'getProgramParameter', 'getShaderInfoLog',
+                        'getProgramInfoLog'])
+      timed(name, false);
+    for (const name of ['drawArrays', 'drawElements']) {
+      const draw = gl[name];
+      gl[name] = function (...a) {
+        mark('draw');
+        return draw.apply(this, a);
+      };
+    }
     const clear = gl.clear;
     let looking = false;
     gl.clear = function (mask) {
+      mark('clear');
       clear.call(this, mask);
       if (window.greenFrame !== null || looking) return;
       looking = true;
@@ -49,7 +123,10 @@ function watchForGreen() {
         let green = 0;
         for (let i = 0; i < pixels.length; i += 4)
           if (pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] < 40) green++;
-        if (green > 500) window.greenFrame = drawn;
+        if (green > 500) {
+          mark('green', drawn);
+          window.greenFrame = drawn;
+        }
       });
     };
     return gl;
@@ -83,6 +160,14 @@ export async function openPhone(url, { traced = false, until = 'greenFrame', bef
     throw error;
   }
 }
+
+// The page's start marks (watchForGreen), with the time its WebAssembly and
+// its script had arrived (wasm, script: the first of each the page fetched).
+export const startMarks = (page) => page.evaluate(() => {
+  const arrived = (ending) => performance.getEntriesByType('resource')
+    .find((e) => new URL(e.name).pathname.endsWith(ending) && !e.name.endsWith('/controls.js'))?.responseEnd;
+  return { ...window.startMarks, wasm: arrived('.wasm'), script: arrived('.js') };
+});
 
 // The trace's events, once tracing has been started by openPhone.
 export async function traceEvents(page) {

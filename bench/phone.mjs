@@ -8,7 +8,8 @@
 //   same page with bench/baseline.cpp's program, to its green frame), the
 //   floor that also draws a quad, and the game's two files fetched alone
 //   (bench/download.html), in turn, so that the machine's load weighs on all
-//   of them alike. One more load of the game and of the floor, traced: where
+//   of them alike; for the first three, the marks of the steps of the start
+//   they share (bench/phone-profile.mjs). One more load of the game and of the floor, traced: where
 //   the time to the frame went, the longest main-thread task, and that task
 //   less its waits for the GPU.
 // - While playing: ten seconds of keys after the first frame (bench/playing.mjs),
@@ -17,14 +18,14 @@
 // - Five runs of Lighthouse 12 (its mobile defaults) for its four scores.
 //
 // Usage: node bench/phone.mjs SITE FLOOR_SITE OUT_DIR   (FLOOR_SITE from
-// bench/web-floor; writes OUT_DIR/phone.txt, phone-trace.txt,
+// bench/web-floor; writes OUT_DIR/phone.txt, phone-split.txt, phone-trace.txt,
 // phone-floor-trace.txt, playing.txt, playing-trace.txt, lighthouse.txt and
 // lighthouse-tasks.txt)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import lighthouse from 'lighthouse';
 import { pause, serve } from '../tests/web/browser.mjs';
-import { launchPhone, machine, median, openPhone, traceEvents } from './phone-profile.mjs';
+import { launchPhone, machine, median, openPhone, startMarks, traceEvents } from './phone-profile.mjs';
 import * as trace from './phone-trace.mjs';
 import { pacing, play, recordPacing } from './playing.mjs';
 
@@ -39,6 +40,18 @@ async function untraced(url, until) {
   await browser.close();
   return at;
 }
+
+// The page's start marks (bench/phone-profile.mjs), to its first green frame.
+async function marked(url) {
+  const { browser, page } = await openPhone(url);
+  try {
+    return await startMarks(page);
+  } finally {
+    await browser.close();
+  }
+}
+const MARKS = ['script', 'wasm', 'instantiated', 'main', 'context', 'clear', 'draw', 'green', 'programs', 'frames',
+               'timers'];
 
 // A traced load, a second past its first frame for the tasks that follow it.
 async function traced(url) {
@@ -92,9 +105,10 @@ const floor = await serve(floorSite);
 try {
   const rounds = [];
   for (let i = 0; i < RUNS; i++) {
-    const round = { game: await untraced(game.url, 'greenFrame'), floor: await untraced(floor.url, 'greenFrame'),
-                    quad: await untraced(`${floor.url}quad.html`, 'greenFrame'),
-                    download: await untraced(`${floor.url}download.html`, 'downloaded') };
+    const marks = { game: await marked(game.url), floor: await marked(floor.url),
+                    quad: await marked(`${floor.url}quad.html`) };
+    const round = { game: marks.game.green, floor: marks.floor.green, quad: marks.quad.green,
+                    download: await untraced(`${floor.url}download.html`, 'downloaded'), marks };
     rounds.push(round);
     console.log(`round ${i + 1}: game ${round.game.toFixed(0)} ms, floor ${round.floor.toFixed(0)} ms, ` +
                 `floor with a quad ${round.quad.toFixed(0)} ms, download ${round.download.toFixed(0)} ms; ${machine()}`);
@@ -136,6 +150,9 @@ try {
     `longest_task_ms=${gameTrace.longest.toFixed(0)} longest_own_ms=${gameTrace.own.toFixed(0)} ` +
     `floor_longest_task_ms=${floorTrace.longest.toFixed(0)} floor_longest_own_ms=${floorTrace.own.toFixed(0)} ` +
     `${startLoad}\n`);
+  // Each page's start marks, the median of the rounds for each.
+  writeFileSync(join(out, 'phone-split.txt'), ['game', 'floor', 'quad'].map((name) => `page=${name} ` +
+    MARKS.map((m) => `${m}=${median(rounds.map((r) => r.marks[name][m] ?? -1)).toFixed(0)}`).join(' ')).join('\n') + '\n');
   writeFileSync(join(out, 'phone-trace.txt'), gameTrace.lines.join('\n') + '\n');
   writeFileSync(join(out, 'phone-floor-trace.txt'), floorTrace.lines.join('\n') + '\n');
   const kv = (o) => Object.entries(o).map(([k, v]) => `${k}=${Number.isInteger(v) ? v : v.toFixed(2)}`).join(' ');
@@ -150,7 +167,7 @@ try {
     `tti_ms=${median(lh.map((r) => r.tti)).toFixed(0)} tbt_runs_ms=${list(lh.map((r) => r.tbt))} ${machine()}\n`);
   writeFileSync(join(out, 'lighthouse-tasks.txt'), lh.map((r, i) => `run ${i + 1}, total blocking time ` +
     `${r.tbt.toFixed(0)} ms: ${r.longTasks.join('; ') || 'no long task'}`).join('\n') + '\n');
-  for (const f of ['phone.txt', 'phone-trace.txt', 'phone-floor-trace.txt', 'playing.txt', 'playing-trace.txt',
+  for (const f of ['phone.txt', 'phone-split.txt', 'phone-trace.txt', 'phone-floor-trace.txt', 'playing.txt', 'playing-trace.txt',
                    'lighthouse.txt', 'lighthouse-tasks.txt'])
     console.log(`${f}:\n${readFileSync(join(out, f), 'utf8')}`);
 } finally {

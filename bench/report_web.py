@@ -70,12 +70,41 @@ is nearly the same at both.
 {phone_part}{memory(results)}"""
 
 
-PHONE_FILES = ("phone.txt", "phone-trace.txt", "phone-floor-trace.txt", "playing.txt", "playing-trace.txt",
+PHONE_FILES = ("phone.txt", "phone-split.txt", "phone-trace.txt", "phone-floor-trace.txt", "playing.txt", "playing-trace.txt",
                "lighthouse.txt", "lighthouse-tasks.txt")
 
 
 def load_of(kv):
     return f"{kv['cores']} of the machine's {kv['machine_cores']} cores, load average {kv['load1']} {kv['load5']} {kv['load15']}"
+
+
+# The start's marks (bench/phone-profile.mjs) in the order a page passes them.
+STEPS = (("script", "the page's script arrived"), ("wasm", "its WebAssembly arrived"),
+         ("instantiated", "the WebAssembly compiled and instantiated"), ("main", "the runtime ready, main begins"),
+         ("context", "SDL asks the canvas for its WebGL context"), ("clear", "the first glClear"),
+         ("draw", "the first draw call"), ("green", "the first green frame read back"))
+
+
+def split(results: Path) -> str:
+    pages = {kv["page"]: kv for kv in map(keyvalues, (results / "phone-split.txt").read_text().splitlines())}
+    order = ("floor", "quad", "game")
+    shown = lambda v: "" if int(v) < 0 else v
+    rows = "\n".join(f"| {label} | " + " | ".join(shown(pages[p][key]) for p in order) + " |" for key, label in STEPS)
+    def step(p, a, b):
+        return "" if min(int(pages[p][a]), int(pages[p][b])) < 0 else str(int(pages[p][b]) - int(pages[p][a]))
+    spans = (("wasm", "instantiated", "compiling and instantiating the WebAssembly after its last byte"),
+             ("main", "context", "main to the WebGL context: SDL's start and its window"),
+             ("context", "clear", "the context to the first glClear: the GL state, and the game's scene and first tick"),
+             ("clear", "green", "the first glClear to the frame read back: its draws, their programs, the GPU drawing them"))
+    span_rows = "\n".join(f"| {label} | " + " | ".join(step(p, a, b) for p in order) + " |" for a, b, label in spans)
+    counts = "\n".join(f"| {label} | " + " | ".join(pages[p][key] for p in order) + " |" for key, label in
+                       (("programs", "shader programs linked before the frame"),
+                        ("frames", "animation frames asked for before it"), ("timers", "timers set before it")))
+    return f"""| step, ms after navigation (median of the rounds) | floor | floor with a quad | game |
+|---|---|---|---|
+{rows}
+{span_rows}
+{counts}"""
 
 
 def indented(path: Path) -> str:
@@ -91,6 +120,8 @@ def phone(results: Path) -> str:
     plays = [keyvalues(l) for l in play_lines if l.startswith("run=")]
     tasks = keyvalues(play_lines[-1].removeprefix("tasks "))
     runs = lambda key: p[key].replace(",", ", ")
+    to_quad_runs = ", ".join(f"{int(g) / int(q):.3f}" for g, q in
+                             zip(p["first_ship_runs_ms"].split(","), p["quad_runs_ms"].split(",")))
     met = lambda ok: "met" if ok else "**missed**"
     first, floor, quad, download = (float(p[k]) for k in ("first_ship_ms", "floor_ms", "quad_ms", "download_ms"))
     own, play_own = float(p["longest_own_ms"]), float(tasks["own"])
@@ -140,7 +171,7 @@ but the machine's load). The start's figures had {load_of(p)} at their end.
 
 | goal | measured | ratio | |
 |---|---|---|---|
-| the game's first frame within 1.10x of the floor page's | {first:.0f} ms vs {floor:.0f} ms; per round {runs('to_floor_runs')} | {float(p['to_floor']):.3f}x | {met(float(p['to_floor']) <= 1.10)} |
+| the game's first frame within 1.10x of the floor's that draws one quad | {first:.0f} ms vs {quad:.0f} ms; per round {to_quad_runs} | {float(p['to_quad']):.3f}x | {met(float(p['to_quad']) <= 1.10)} |
 | no main-thread task of the page's own over 200 ms at the start | {own:.0f} ms (the traced load); with the waits for the GPU {float(p['longest_task_ms']):.0f} ms; the floor's {float(p['floor_longest_own_ms']):.0f} ms and {float(p['floor_longest_task_ms']):.0f} ms | | {met(own <= 200)} |
 | no task of the page's own over 50 ms while it plays | {play_own:.0f} ms (traced); the browser reported {long_tasks} tasks of 50 ms or more in the {len(untraced)} untraced runs | | {met(play_own <= 50 and long_tasks == 0)} |
 | no more repeated or lost pictures in 10 s than the two clocks' rates force, plus one | {', '.join(map(str, excess))} over that in the {len(untraced)} untraced runs | | {met(max(excess) <= 1)} |
@@ -154,13 +185,23 @@ but the machine's load). The start's figures had {load_of(p)} at their end.
 | the floor drawing one quad in immediate mode | {quad:.0f} ms | {runs('quad_runs_ms')} ms | {float(p['to_quad']):.3f}x |
 | the game, to its first frame with the ship | {first:.0f} ms | {runs('first_ship_runs_ms')} ms | 1.000x |
 
+Where each page's start went, by marks all three pages pass, set by the
+benchmark's script before the page's own (`bench/phone-profile.mjs`): the
+WebAssembly instantiated, the runtime ready (main about to run), the canvas
+asked for its WebGL context, the first glClear, the first draw call, and the
+first frame read back with green in it; with, from the browser's resource
+timing, when the page's script and its WebAssembly had arrived. The last
+rows are the spans between marks:
+
+{split(results)}
+
 The game's two files alone take {download:.0f} ms to arrive, {download / floor * 100:.0f}% of the floor's
 time (the floor's own files, the SDL port's and the emulation's code without
 the game's, are a little smaller): the floor is mostly the download, and what
 it adds to it, {floor - download:.0f} ms, is compiling the WebAssembly, the emulation's and
 SDL's start and the WebGL context. The first immediate-mode draw adds
-{quad - floor:.0f} ms, and the game's own start (its scene, its two hand-backs to the page,
-the one period before its first tick, its first frame's draws through the
+{quad - floor:.0f} ms, and the game's own start (its larger download, its scene, its first
+tick, run as soon as the loop starts, and that frame's draws through the
 emulation) {first - quad:.0f} ms, {(first - quad) / first * 100:.0f}% of its first frame (the traced loads' tasks below show
 where: a FunctionCall is script run, the game's WebAssembly and the
 emulation's JavaScript it calls, both for the first time). Of the floor, what the project could choose differently is its

@@ -22,16 +22,16 @@ add_library(OpenGL::GLU INTERFACE IMPORTED)
 target_link_options(OpenGL::GLU INTERFACE
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/glu.js")
 
-# The browser's port (src/platform_web.cpp) waits by returning to the page:
-# the loop for the next animation frame, the start between its steps.
-# Asyncify lets the functions on the stack at that point resume afterwards.
-# Only those are instrumented (a smaller download, and less work in every
-# call): the port's functions that wait, named here, and main, into which the
-# optimiser inlines the game's functions on the way, each called once. A name
-# here that the program does not have fails the link (cmake/web-link), since
-# Asyncify only warns of it and the game would stop at its first wait. SDL's
-# own yield in the buffer swap is switched off, so SDL's functions never wait.
-set(ORVANE_WAITS "port::letpagerun()" "port::tickdue(TickRef const&, unsigned int)")
+# The browser's port (src/platform_web.cpp) waits by returning to the page,
+# in the loop, for the next animation frame. Asyncify lets the functions on
+# the stack at that point resume afterwards. Only those are instrumented (a
+# smaller download, and less work in every call): the port's function that
+# waits, named here, and main, into which the optimiser inlines the game's
+# functions on the way, each called once. A name here that the program does
+# not have fails the link (cmake/web-link), since Asyncify only warns of it
+# and the game would stop at its first wait. SDL's own yield in the buffer
+# swap is switched off, so SDL's functions never wait.
+set(ORVANE_WAITS "port::tickdue(TickRef const&, unsigned int)")
 add_link_options(-sASYNCIFY=1 -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/../web/no-swap-yield.js")
 # For the programs that link the port; the others wait nowhere, and have

@@ -1,22 +1,15 @@
 // The program's entry, and a camera test scene that it does not run.
 #include "asteroids.h"
 #include "orv.h"
-#include "platform.h"
 
 #include <SDL.h>
 #include <cstdio>
 
-// In a browser the page handles its input and its painting only between the
-// game's calls, so the start is cut in three: the WebAssembly's start, SDL's
-// window and OpenGL context, and the game's first frame, each handing control
-// back to the page before the next begins.
 int SDL_main(int, char *[])
 {
     std::printf("hello world\n");
-    port::letpagerun();
     if (orv::init() != 0)
         return 1;
-    port::letpagerun();
     start_asteroids();
     orv::quit();
     return 0;

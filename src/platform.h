@@ -7,9 +7,6 @@
 
 namespace port {
 
-// Between the steps of the start: lets the page show and handle what it has.
-void letpagerun();
-
 // The loop's wait, asked again and again with a fresh reading of the clock:
 // is the next tick after `last` to run now?
 bool tickdue(const TickRef &last, Uint32 now);

@@ -1,10 +1,8 @@
-// The desktop's port: the wait polls the clock without sleeping, the start
-// hands nothing back, and the OpenGL context is never taken away.
+// The desktop's port: the wait polls the clock without sleeping, and the
+// OpenGL context is never taken away.
 #include "platform.h"
 
 namespace port {
-
-void letpagerun() {}
 
 bool tickdue(const TickRef &last, Uint32 now) { return thirdssince(last, now) >= PERIOD_THIRDS; }
 

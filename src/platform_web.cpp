@@ -1,8 +1,10 @@
 // The browser's port. A page runs only while the game's code does not, so the
-// waits hand control back to it, and Asyncify (cmake/web.cmake) lets the
-// functions on the stack resume afterwards: the loop waits for the page's
-// next animation frame and runs there the ticks due in it (framepace.h), and
-// the start hands back between its steps. The browser may also take the
+// loop's wait hands control back to it, and Asyncify (cmake/web.cmake) lets
+// the functions on the stack resume afterwards: the loop waits for the page's
+// next animation frame and runs there the ticks due in it (framepace.h). The
+// start runs in one go, as any program's does, to the loop's first tick,
+// which runs at once, up to a period before its time, so that the first
+// picture is painted in the start's own task. The browser may also take the
 // canvas's WebGL context away and give it back.
 #include "platform.h"
 
@@ -18,6 +20,7 @@ EM_ASYNC_JS(double, nextframe, (), {
     return await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
+bool started = false; // the loop's first tick has run
 FramePace pace;
 bool framebegun = false; // a frame has come since its ticks were counted
 double frametime = 0;
@@ -39,16 +42,18 @@ EM_BOOL givenback(int, const void *, void *)
 
 } // namespace
 
-// The port's functions that wait are exported so that the optimiser keeps
-// them whole under the names the Asyncify list in cmake/web.cmake gives.
+// The port's function that waits is exported so that the optimiser keeps it
+// whole under the name the Asyncify list in cmake/web.cmake gives.
 namespace port {
-
-EMSCRIPTEN_KEEPALIVE void letpagerun() { emscripten_sleep(0); }
 
 // The frame's ticks are counted at the loop's first reading of the clock in
 // it; while none is left to run, the loop waits for the next frame.
 EMSCRIPTEN_KEEPALIVE bool tickdue(const TickRef &last, Uint32 now)
 {
+    if (!started) {
+        started = true;
+        return true;
+    }
     if (framebegun) {
         framebegun = false;
         torun = frameticks(pace, last, now, frametime);
