@@ -330,4 +330,9 @@ present a frame through Wine's window and OpenGL layer, {abs(floor_cost):.3f} ms
 
 if len(sys.argv) > 3:
     doc += windows_section(Path(sys.argv[3]))
-(docs / "performance.md").write_text(doc)
+# What was measured by hand, from its heading to the page's end, stays.
+page = docs / "performance.md"
+old = page.read_text() if page.exists() else ""
+if "\n## Measured by hand\n" in old:
+    doc = doc.rstrip("\n") + "\n\n" + old[old.index("\n## Measured by hand\n") + 1:]
+page.write_text(doc)

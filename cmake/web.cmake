@@ -1,7 +1,8 @@
 # The browser build, an Emscripten toolchain run of this project: SDL2 is
 # Emscripten's SDL2 port, OpenGL 1.x immediate mode is its legacy GL emulation
 # over WebGL, and GLU is the emulation's gluPerspective plus web/glu.js; web/glemu-fix.js
-# makes the emulation draw untextured faces as desktop OpenGL does. The
+# makes the emulation draw untextured faces as desktop OpenGL does, and
+# web/glemu-printerr.js sends its start's lines to the page's Module.printErr. The
 # targets the desktop build finds on the system are made here with the same
 # names, so the rest of the project is built unchanged.
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
@@ -16,6 +17,7 @@ target_link_libraries(SDL2::SDL2 INTERFACE $<TARGET_OBJECTS:sdl_unused>)
 add_library(OpenGL::GL INTERFACE IMPORTED)
 target_link_options(OpenGL::GL INTERFACE -sLEGACY_GL_EMULATION=1
   "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/gl.js"
+  "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/../web/glemu-printerr.js"
   "SHELL:--post-js ${CMAKE_CURRENT_LIST_DIR}/../web/glemu-fix.js")
 
 add_library(OpenGL::GLU INTERFACE IMPORTED)
@@ -43,9 +45,10 @@ add_library(asyncify_main INTERFACE)
 target_link_options(asyncify_main INTERFACE "-sASYNCIFY_ONLY=[\"main\"]")
 
 # SDL's assertion prompt, JavaScript inline in its SDL_assert.c, calls
-# allocate() and intArrayFromString(), which Emscripten from 3.1.21 on
-# includes only when asked for.
-if(EMSCRIPTEN_VERSION VERSION_GREATER_EQUAL 3.1.21)
+# allocate() and intArrayFromString() up to SDL 2.30, which Emscripten from
+# 3.1.21 on includes only when asked for. Emscripten 6.0.4 has no allocate()
+# any more, and its SDL port (2.32) no longer calls either.
+if(EMSCRIPTEN_VERSION VERSION_GREATER_EQUAL 3.1.21 AND EMSCRIPTEN_VERSION VERSION_LESS 6.0.4)
   add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$allocate,$intArrayFromString")
 endif()
 

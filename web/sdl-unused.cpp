@@ -42,6 +42,10 @@ int SDL_RenderCopy(SDL_Renderer *, SDL_Texture *, const SDL_Rect *, const SDL_Re
 void SDL_RenderPresent(SDL_Renderer *) {}
 void SDL_DestroyTexture(SDL_Texture *) {}
 void SDL_DestroyRenderer(SDL_Renderer *) {}
+// SDL 2.32's window teardown asks for the window's renderer, and takes it
+// down without freeing it: there never is one.
+SDL_Renderer *SDL_GetRenderer(SDL_Window *) { return nullptr; }
+void SDL_DestroyRendererWithoutFreeing(SDL_Renderer *) {}
 
 // SDL's internal entries to its blitters: no pair of pixel formats has one,
 // so every blit fails as one between formats SDL cannot convert does, and no
