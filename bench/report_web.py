@@ -309,8 +309,9 @@ kind: buffers, textures, programs, shaders, framebuffers, renderbuffers). The
 hour is not run on a simulated page clock: on Chromium's virtual time
 (`Emulation.setVirtualTimePolicy`) the game's page stopped answering, a
 budget of 60 s not spent after 30 s of real time (likely because the game's
-wait polls the clock for its last milliseconds, and a virtual clock does not
-move while a script runs). At the end, {load_of(samples[-1])}.
+wait then polled the clock for its last milliseconds, and a virtual clock does
+not move while a script runs; the wait now hands back to the page until its
+next animation frame, and the virtual clock has not been tried since). At the end, {load_of(samples[-1])}.
 
 | minute | keys pressed or let go | JavaScript heap | WebAssembly memory | WebGL objects held/made |
 |---|---|---|---|---|
