@@ -54,7 +54,7 @@ int main(int, char *[])
     if (orv::init() != 0)
         return 1;
     // The start scene as its second frame shows it: the camera 5 ahead of the ship.
-    startscene();
+    gamescene(true);
     orv::getbyid("camera")->y = orv::getbyid("ship")->y + 5;
 
     std::vector<double> scene, floor;

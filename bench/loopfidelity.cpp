@@ -98,7 +98,7 @@ int main(int, char *[])
     SDL_SetMainReady();
     if (orv::init() != 0)
         return 1;
-    startscene();
+    gamescene(true);
 
     Watch w;
     double wall0 = seconds(CLOCK_MONOTONIC);

@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     benchmark::AddCustomContext("gl_version", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     // The start scene as its second frame shows it: the camera 5 ahead of the ship.
-    startscene();
+    gamescene(true);
     orv::getbyid("camera")->y = orv::getbyid("ship")->y + 5;
     flat = flatten(orv::scene, orv::cameraid);
     if (!samepicture()) {

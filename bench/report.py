@@ -11,6 +11,7 @@ import sys
 from pathlib import Path
 
 import report_web
+from report_web import keyvalues
 
 results, docs = Path(sys.argv[1]), Path(sys.argv[2])
 PERIOD_MS = 1000 / 60
@@ -30,10 +31,6 @@ def medians(name):
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
             out[b["run_name"].removesuffix("/real_time")] = b["real_time"] * scale
     return out, data["context"]
-
-
-def keyvalues(line):
-    return dict(field.split("=", 1) for field in line.split())
 
 
 rules, rulesctx = medians("rules.json")

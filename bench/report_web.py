@@ -8,6 +8,7 @@ from pathlib import Path
 
 
 def keyvalues(line):
+    """The fields NAME=VALUE of a line of figures, as the measuring scripts write them."""
     return dict(field.split("=", 1) for field in line.split())
 
 

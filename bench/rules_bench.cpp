@@ -2,7 +2,7 @@
 #include "asteroids.h"
 #include "orv.h"
 #include "scenes.h"
-#include "tickdriver.h"
+#include "simloop.h"
 
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -15,8 +15,11 @@ const long TICKS_PER_SCENE = 60;
 
 void ticks(benchmark::State &state, const std::function<void()> &build)
 {
-    TickDriver driver;
-    LoopIO io = driver.io();
+    // The clock jumps to each tick's time, so a tick costs the loop's two
+    // clock reads, one drain and the rules.
+    Sim sim;
+    sim.jump = true;
+    LoopIO io = sim.io();
     long ran = TICKS_PER_SCENE;
     size_t objects = 0;
     for (auto _ : state) {
@@ -29,7 +32,8 @@ void ticks(benchmark::State &state, const std::function<void()> &build)
             ran = 0;
             state.ResumeTiming();
         }
-        if (!driver.run(io, 1))
+        sim.rewind(0);
+        if (runloop(io) != 0 || sim.ticks != 1 || sim.paints != 1)
             state.SkipWithError("the loop did not run one painted tick");
         ran++;
     }
@@ -42,12 +46,15 @@ void BM_tick_loop_only(benchmark::State &state)
     ticks(state, [] { fieldscene(0, 0); });
 }
 
-void BM_tick_start_scene(benchmark::State &state) { ticks(state, startscene); }
+void BM_tick_start_scene(benchmark::State &state)
+{
+    ticks(state, [] { gamescene(true); });
+}
 
 void BM_tick_start_scene_8_bullets(benchmark::State &state)
 {
     ticks(state, [] {
-        startscene();
+        gamescene(true);
         addbullets(8);
     });
 }

@@ -3,6 +3,7 @@
 #include "asteroids.h"
 #include "orv.h"
 #include "pixels.h"
+#include "scenes.h"
 #include "simloop.h"
 
 #include <GL/gl.h>

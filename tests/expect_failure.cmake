@@ -1,9 +1,13 @@
 # Runs PROGRAM (a command line: the program, or an emulator and the program)
 # with the comma-separated ENV settings and expects exit status 1,
-# "hello world\n" alone on stdout and the one line ERR of the game's own on
-# stderr, beside the lines libraries print there, which GAMELINES (a command
-# line: the program gamelines) leaves out, by way of the file ERR_FILE; or,
-# with ERR_MATCHES instead, the whole stderr matching that regular expression.
+# "hello world\n" alone on stdout (or OUT, where it is given) and the one line
+# ERR of the game's own on stderr, beside the lines libraries print there,
+# which GAMELINES (a command line: the program gamelines) leaves out, by way of
+# the file ERR_FILE; or, with ERR_MATCHES instead, the whole stderr matching
+# that regular expression.
+if(NOT DEFINED OUT)
+  set(OUT "hello world\n")
+endif()
 string(REPLACE "," ";" env "${ENV}")
 separate_arguments(program UNIX_COMMAND "${PROGRAM}")
 # The failure comes at once, but a loaded machine or an emulator is slow to
@@ -30,7 +34,7 @@ else()
   endif()
   string(COMPARE EQUAL "${own}" "${ERR}\n" errok)
 endif()
-if(NOT status STREQUAL "1" OR NOT out STREQUAL "hello world\n" OR NOT errok)
+if(NOT status STREQUAL "1" OR NOT out STREQUAL OUT OR NOT errok)
   message(FATAL_ERROR "with ${ENV}: status '${status}'\nstdout '${out}'\nstderr '${err}'\n"
-                      "expected status 1, stdout 'hello world\\n', stderr ${want}")
+                      "expected status 1, stdout '${OUT}', stderr ${want}")
 endif()

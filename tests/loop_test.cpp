@@ -1,4 +1,5 @@
 // The loop's schedule: 60 ticks a second on SDL's millisecond clock.
+#include "scenes.h"
 #include "simloop.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ TEST_F(Loop, TicksComeSeventeenSeventeenSixteenMillisecondsApart)
     Sim sim;
     sim.now = 1000;
     std::vector<Uint32> times;
-    sim.ontick = [&](Sim &s) { times.push_back(s.ticktime); };
+    sim.ontick = [&](Sim &s) { times.push_back(s.due); };
     ASSERT_EQ(play(sim, 7), 0);
     std::vector<Uint32> expected = {1017, 1034, 1050, 1067, 1084, 1100, 1117};
     EXPECT_EQ(times, expected);
@@ -32,8 +33,8 @@ TEST_F(Loop, ThreeSecondsOfKeepingUpRunAndPaint180Ticks)
     Sim sim;
     long late = 0;
     sim.ontick = [&](Sim &s) {
-        late += s.ticktime != dueat(s.start, s.ticks);
-        if (s.ticktime - s.start >= 3000)
+        late += s.due != dueat(s.start, s.ticks);
+        if (s.due - s.start >= 3000)
             s.quitat = s.ticks;
     };
     sim.quitat = -1;
@@ -48,7 +49,7 @@ TEST_F(Loop, ALateTickIsNotPaintedAndOverdueTicksRunBackToBack)
     Sim sim;
     std::vector<Uint32> times;
     std::vector<long> painted;
-    sim.ontick = [&](Sim &s) { times.push_back(s.ticktime); };
+    sim.ontick = [&](Sim &s) { times.push_back(s.due); };
     // Tick 10's frame takes 100 ms, six periods.
     sim.onpaint = [&](Sim &s) {
         painted.push_back(s.ticks + 1);
@@ -78,11 +79,11 @@ TEST_F(Loop, TheCountersWrapDoesNotDisturbTheSchedule)
     Sim sim;
     sim.now = 0xFFFFFFFFu - 1500;
     long offschedule = 0;
-    sim.ontick = [&](Sim &s) { offschedule += s.ticktime != dueat(s.start, s.ticks); };
+    sim.ontick = [&](Sim &s) { offschedule += s.due != dueat(s.start, s.ticks); };
     ASSERT_EQ(play(sim, 180), 0);
     EXPECT_EQ(offschedule, 0);
     EXPECT_EQ(sim.paints, 180);
-    EXPECT_LT(sim.ticktime, 1600u); // it did wrap
+    EXPECT_LT(sim.due, 1600u); // it did wrap
 }
 
 TEST_F(Loop, DaysOfRunningAcrossTheWrapKeepExactlySixtyTicksASecond)
@@ -94,9 +95,9 @@ TEST_F(Loop, DaysOfRunningAcrossTheWrapKeepExactlySixtyTicksASecond)
     Uint64 elapsed = 0;
     Uint32 lasttime = 0;
     sim.ontick = [&](Sim &s) {
-        offschedule += s.ticktime != dueat(s.start, s.ticks);
-        elapsed += Uint32(s.ticktime - (s.ticks == 1 ? s.start : lasttime));
-        lasttime = s.ticktime;
+        offschedule += s.due != dueat(s.start, s.ticks);
+        elapsed += Uint32(s.due - (s.ticks == 1 ? s.start : lasttime));
+        lasttime = s.due;
         if (elapsed >= ms)
             s.quitat = s.ticks;
     };

@@ -1,4 +1,5 @@
 // Laying out the asteroid field and spawning bullets.
+#include "scenes.h"
 #include "simloop.h"
 
 #include <gtest/gtest.h>

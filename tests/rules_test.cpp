@@ -1,4 +1,5 @@
 // The game's rules, tick by tick, on a simulated clock and scripted events.
+#include "scenes.h"
 #include "simloop.h"
 
 #include <cmath>

@@ -1,5 +1,12 @@
 #include "simloop.h"
 
+namespace {
+
+// Tick n (from 1) is due at the first whole millisecond at or after n * 50/3.
+Uint32 dueafter(long n) { return Uint32((n * 50 + 2) / 3); }
+
+} // namespace
+
 SDL_Event keydown(SDL_Keycode sym)
 {
     SDL_Event e = {};
@@ -28,14 +35,19 @@ SDL_Event ofkind(Uint32 type)
 
 Uint32 Sim::read()
 {
+    Uint32 t = now;
     reads++;
-    prev = latest;
-    latest = now;
+    readings[2] = readings[1];
+    readings[1] = readings[0];
+    readings[0] = t;
+    sincedrain++;
     if (!started) {
         started = true;
-        start = now;
+        start = t;
+        sincedrain = 0;
     }
-    return now++;
+    now = jump ? start + dueafter(ticks + 1) : now + step;
+    return t;
 }
 
 int Sim::poll(SDL_Event *event)
@@ -43,28 +55,38 @@ int Sim::poll(SDL_Event *event)
     if (!draining) {
         draining = true;
         ticks++;
-        ticktime = prev; // the wait's due reading; the latest was the paint test's
+        due = readings[1]; // the wait's due reading; the latest was the paint test's
+        if (jump)
+            now = start + dueafter(ticks + 1);
+        batch.clear();
+        quit = false;
         if (ontick)
             ontick(*this);
         auto scripted = script.find(ticks);
-        pending = scripted == script.end() ? std::vector<SDL_Event>{} : scripted->second;
-        if (ticks == quitat)
-            pending.push_back(quitevent());
+        if (scripted != script.end())
+            batch.insert(batch.end(), scripted->second.begin(), scripted->second.end());
+        if (quit || ticks == quitat)
+            batch.push_back(quitevent());
         next = 0;
     }
-    if (next < pending.size()) {
-        *event = pending[next++];
+    if (next < batch.size()) {
+        *event = batch[next++];
         return 1;
     }
     draining = false;
+    painted = false;
+    sincedrain = 0;
     return 0;
 }
 
 int Sim::paint()
 {
     paints++;
+    painted = true;
     if (onpaint)
         onpaint(*this);
+    now += paintcost;
+    paintcost = 0;
     return 0;
 }
 
@@ -74,32 +96,20 @@ LoopIO Sim::io()
             [this] { return paint(); }};
 }
 
+void Sim::rewind(Uint32 at)
+{
+    now = at;
+    start = 0;
+    started = draining = painted = quit = false;
+    ticks = paints = reads = 0;
+    due = 0;
+    readings[0] = readings[1] = readings[2] = 0;
+    sincedrain = 0;
+    next = 0;
+}
+
 int play(Sim &sim, long ticks)
 {
     sim.quitat = ticks;
     return runloop(sim.io());
-}
-
-void gamescene(bool withfield)
-{
-    newgame();
-    if (!withfield)
-        orv::scene.children.remove_if([](const orv::Obj &o) { return o.id == "asteroid"; });
-}
-
-orv::Obj &camera() { return *orv::getbyid("camera"); }
-orv::Obj &ship() { return *orv::getbyid("ship"); }
-
-orv::Obj &add(const orv::Obj &obj)
-{
-    orv::scene.children.push_back(obj);
-    return orv::scene.children.back();
-}
-
-int count(const std::string &id)
-{
-    int n = 0;
-    for (const orv::Obj &obj : orv::scene.children)
-        n += obj.id == id;
-    return n;
 }

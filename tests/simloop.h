@@ -1,4 +1,5 @@
-// Runs the game loop on a simulated clock and a scripted event queue.
+// Runs the game loop on a simulated clock and scripted events: the one
+// driver of the loop for the tests, the fuzz target and the benchmarks.
 #pragma once
 
 #include "asteroids.h"
@@ -22,41 +23,48 @@ SDL_Event quitevent();
 SDL_Event ofkind(Uint32 type);
 
 struct Sim {
-    // Each clock reading takes a millisecond, so the busy wait sees every
-    // whole millisecond and a tick starts at the first one it is due.
+    // The clock. Each reading takes `step` milliseconds, so with the default
+    // of one the busy wait sees every whole millisecond and a tick starts at
+    // the first one it is due. With `jump` the clock stands still and moves to
+    // the next tick's time as the loop starts and as each drain begins, so
+    // every wait finds exactly one tick due at its first reading.
     Uint32 now = 0;
-    Uint32 latest = 0; // the latest reading
-    Uint32 prev = 0;   // the reading before it
-    Uint32 start = 0;  // the reading the loop took on entry
+    Uint32 step = 1;
+    bool jump = false;
+    Uint32 paintcost = 0; // milliseconds the next paint takes
+
+    // Events for the drain of tick n (from 1); the loop gets SDL_QUIT at the
+    // end of the drain of tick `quitat` (none if it is never reached).
+    std::map<long, std::vector<SDL_Event>> script;
+    long quitat = 1;
+    // At the start of each tick's drain, after `batch` was emptied: it may add
+    // events to `batch`, set `quit` and change the clock.
+    std::function<void(Sim &)> ontick;
+    std::function<void(Sim &)> onpaint; // on each paint
+    std::vector<SDL_Event> batch;       // this drain's events
+    bool quit = false;                  // SDL_QUIT at the end of this drain
+
+    // What the loop did.
+    Uint32 start = 0; // the reading the loop took on entry
     bool started = false;
     long ticks = 0; // drains begun, one per tick
     long paints = 0;
     long reads = 0;
-    Uint32 ticktime = 0; // when the current tick became due
-
-    // Events for the drain of tick n (from 1); the loop gets SDL_QUIT at the
-    // end of the drain of tick `quitat`.
-    std::map<long, std::vector<SDL_Event>> script;
-    long quitat = 1;
-    std::function<void(Sim &)> ontick;  // at the start of each tick's drain
-    std::function<void(Sim &)> onpaint; // on each paint
-
-    std::vector<SDL_Event> pending;
-    size_t next = 0;
+    Uint32 due = 0;          // the reading at which the current tick became due
+    Uint32 readings[3] = {}; // the latest three, the latest first
+    int sincedrain = 0;      // readings since the last drain ended
+    bool painted = false;    // painted since the last drain ended
     bool draining = false;
+    size_t next = 0;
 
     Uint32 read();
     int poll(SDL_Event *event);
     int paint();
     LoopIO io();
+    // Back to before the loop's entry, the clock at `at`; the script, the
+    // hooks and the settings stay.
+    void rewind(Uint32 at);
 };
 
 // Runs the loop for `ticks` ticks with `script`; returns its result.
 int play(Sim &sim, long ticks);
-
-// The game's starting layout, with or without its asteroid field.
-void gamescene(bool withfield);
-orv::Obj &camera();
-orv::Obj &ship();
-orv::Obj &add(const orv::Obj &obj);
-int count(const std::string &id);

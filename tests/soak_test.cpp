@@ -83,12 +83,12 @@ struct Player {
     {
         if (pick(16) == 0)
             for (Uint32 n = 1 + pick(3); n > 0; n--)
-                rig.batch.push_back(one());
+                rig.sim.batch.push_back(one());
         // R about once in ten simulated minutes.
         if (restarts && pick(36000) == 0)
-            rig.batch.push_back(event(SDL_KEYDOWN, SDLK_r));
-        if (pick(200000) == 0 && Uint32(rig.due - rig.start) < quietfrom)
-            rig.paintcost = 20 + pick(300);
+            rig.sim.batch.push_back(event(SDL_KEYDOWN, SDLK_r));
+        if (pick(200000) == 0 && Uint32(rig.sim.due - rig.sim.start) < quietfrom)
+            rig.sim.paintcost = 20 + pick(300);
     }
 };
 
@@ -122,33 +122,33 @@ TEST(Soak, DaysOfRandomPlayAcrossTheClocksWrapKeepEveryInvariant)
     long restarts = 0;
     Rig rig;
     rig.ontick = [&](Rig &r) {
-        wrapped |= r.due < r.start;
-        if (r.ticks % 600 == 0)
+        wrapped |= r.sim.due < r.sim.start;
+        if (r.sim.ticks % 600 == 0)
             heap.sample();
-        if (Uint32(r.due - r.start) >= ms) {
-            r.quit = true;
+        if (Uint32(r.sim.due - r.sim.start) >= ms) {
+            r.sim.quit = true;
             return;
         }
         player.tick(r);
-        for (const SDL_Event &e : r.batch)
+        for (const SDL_Event &e : r.sim.batch)
             restarts += e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_r;
     };
     // Half a day before SDL's counter wraps.
     ASSERT_EQ(drive(rig, 0xFFFFFFFFu - 12 * HOUR), 0);
     EXPECT_EQ(rig.fault, "");
-    EXPECT_EQ(rig.ticks, dueticks(ms));
+    EXPECT_EQ(rig.sim.ticks, dueticks(ms));
     EXPECT_TRUE(wrapped);
     EXPECT_GT(restarts, 0);
     EXPECT_EQ(rig.mostbullets, 8) << "the bound on bullets was never reached";
     EXPECT_EQ(heap.worst, 0u) << "the heap grew";
     EXPECT_GT(heap.sizes, 10u);
     RecordProperty("simulated_hours", SOAK_HOURS);
-    RecordProperty("ticks", std::to_string(rig.ticks));
-    RecordProperty("paints", std::to_string(rig.paints));
+    RecordProperty("ticks", std::to_string(rig.sim.ticks));
+    RecordProperty("paints", std::to_string(rig.sim.paints));
     RecordProperty("restarts", std::to_string(restarts));
     std::printf("soak: %d simulated hours, %ld ticks checked, %ld painted, %ld restarts, "
                 "heap sampled at %zu tree sizes\n",
-                SOAK_HOURS, rig.ticks, rig.paints, restarts, heap.sizes);
+                SOAK_HOURS, rig.sim.ticks, rig.sim.paints, restarts, heap.sizes);
 }
 
 // Without a restart the ship's y grows 2 a second until the float's spacing
@@ -173,16 +173,16 @@ TEST(Soak, AFlightWithoutRestartStallsWhereTheStepRoundsAway)
         if (y >= std::ldexp(1.0f, binade) && binade <= 20) {
             float b = y + 0.5f;
             std::printf("flight: 2^%-7d %7.2f  %.9g  %.9g  %d\n", binade,
-                        (r.due - r.start) / double(HOUR), (y + 2.0f / 60) - y, (b + 8.0f / 60) - b,
-                        r.mostbullets);
+                        (r.sim.due - r.sim.start) / double(HOUR), (y + 2.0f / 60) - y,
+                        (b + 8.0f / 60) - b, r.mostbullets);
             binade++;
         }
-        if (y == lasty && r.ticks > 2 && !stalledat)
-            stalledat = r.ticks;
+        if (y == lasty && r.sim.ticks > 2 && !stalledat)
+            stalledat = r.sim.ticks;
         lasty = y;
         // An hour past the stall.
-        if (stalledat && r.ticks - stalledat > dueticks(HOUR))
-            r.quit = true;
+        if (stalledat && r.sim.ticks - stalledat > dueticks(HOUR))
+            r.sim.quit = true;
         else
             player.tick(r);
     };
@@ -194,9 +194,9 @@ TEST(Soak, AFlightWithoutRestartStallsWhereTheStepRoundsAway)
     EXPECT_EQ(rig.mostbullets, 12);
     double hours = stalledat / 60.0 / 3600;
     RecordProperty("stalled_after_hours", std::to_string(hours));
-    RecordProperty("ticks", std::to_string(rig.ticks));
+    RecordProperty("ticks", std::to_string(rig.sim.ticks));
     std::printf("flight: stalled at y %.9g after %.2f simulated hours; %ld ticks checked\n",
-                rig.ship->y, hours, rig.ticks);
+                rig.ship->y, hours, rig.sim.ticks);
 }
 
 void *counted_malloc(size_t n)

@@ -6,6 +6,7 @@
 // Usage: startframes OUT.ppm (binary PPMs of 512 by 512, one after the other)
 #include "orv.h"
 #include "pixels.h"
+#include "scenes.h"
 #include "simloop.h"
 
 #include <algorithm>

@@ -71,18 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return;
         }
         if (in.empty()) {
-            r.quit = true;
+            r.sim.quit = true;
             return;
         }
         uint32_t control = in.take();
         for (uint32_t n = control & 7; n > 0; n--)
-            r.batch.push_back(decode(in));
+            r.sim.batch.push_back(decode(in));
         if (control & 8)
-            r.paintcost = 4 * in.take();
+            r.sim.paintcost = 4 * in.take();
         if (control & 16)
-            r.step = 1 + in.take() % 40;
+            r.sim.step = 1 + in.take() % 40;
         if (control & 32)
-            r.now += in.take(2);
+            r.sim.now += in.take(2);
         const uint32_t quiets[] = {0, 7, 31, 127};
         quiet = quiets[control >> 6];
     };

@@ -18,15 +18,15 @@ int allowedbullets(float shipy) { return shipy < 524288.0f ? 8 : 12; }
 // Where the ship stops at the side limits: 65 side steps from the middle.
 const float SIDE_REACH = 3.0333316f;
 
-long duecount(const Rig &rig, Uint32 reading)
+long duecount(const Sim &sim, Uint32 reading)
 {
-    return long(3 * Uint64(Uint32(reading - rig.start)) / 50);
+    return long(3 * Uint64(Uint32(reading - sim.start)) / 50);
 }
 
 void fail(Rig &rig, const std::string &what)
 {
     if (rig.fault.empty())
-        rig.fault = "after tick " + std::to_string(rig.ticks - 1) + ": " + what;
+        rig.fault = "after tick " + std::to_string(rig.sim.ticks - 1) + ": " + what;
 }
 
 // The tree as the rules leave it: the camera and the ship where the loop
@@ -80,66 +80,15 @@ void checkplaces(Rig &rig)
 // last drain was a wait that found nothing due.
 void checkschedule(Rig &rig)
 {
-    long k = rig.ticks;
-    if (duecount(rig, rig.due) < k)
+    const Sim &sim = rig.sim;
+    long k = sim.ticks;
+    if (duecount(sim, sim.due) < k)
         fail(rig, "tick " + std::to_string(k) + " ran early");
-    if (rig.sincedrain >= 3 && duecount(rig, rig.readings[2]) != k - 1)
-        fail(rig, "the loop waited with " + std::to_string(duecount(rig, rig.readings[2])) +
+    if (sim.sincedrain >= 3 && duecount(sim, sim.readings[2]) != k - 1)
+        fail(rig, "the loop waited with " + std::to_string(duecount(sim, sim.readings[2])) +
                       " ticks due and " + std::to_string(k - 1) + " run");
-    if (rig.painted != (duecount(rig, rig.readings[0]) == k))
-        fail(rig, "tick " + std::to_string(k) + (rig.painted ? " painted late" : " not painted"));
-}
-
-Uint32 read(Rig &rig)
-{
-    Uint32 t = rig.now;
-    rig.now += rig.step;
-    rig.readings[2] = rig.readings[1];
-    rig.readings[1] = rig.readings[0];
-    rig.readings[0] = t;
-    rig.sincedrain++;
-    if (!rig.started) {
-        rig.started = true;
-        rig.start = t;
-        rig.sincedrain = 0;
-    }
-    return t;
-}
-
-int poll(Rig &rig, SDL_Event *e, size_t cameraquads)
-{
-    if (!rig.draining) {
-        rig.draining = true;
-        rig.ticks++;
-        rig.due = rig.readings[1];
-        checkschedule(rig);
-        checktree(rig, cameraquads);
-        if (rig.ticks > 1) // the first tick's drain sees the scene as built
-            checkplaces(rig);
-        rig.batch.clear();
-        if (rig.ontick)
-            rig.ontick(rig);
-        if (rig.quit || !rig.fault.empty())
-            rig.batch.push_back(event(SDL_QUIT));
-        rig.next = 0;
-    }
-    if (rig.next < rig.batch.size()) {
-        *e = rig.batch[rig.next++];
-        return 1;
-    }
-    rig.draining = false;
-    rig.painted = false;
-    rig.sincedrain = 0;
-    return 0;
-}
-
-int paint(Rig &rig)
-{
-    rig.paints++;
-    rig.painted = true;
-    rig.now += rig.paintcost;
-    rig.paintcost = 0;
-    return 0;
+    if (sim.painted != (duecount(sim, sim.readings[0]) == k))
+        fail(rig, "tick " + std::to_string(k) + (sim.painted ? " painted late" : " not painted"));
 }
 
 } // namespace
@@ -148,13 +97,11 @@ long dueticks(Uint32 ms) { return long(3 * Uint64(ms) / 50); }
 
 SDL_Event event(Uint32 type, SDL_Keycode sym)
 {
-    SDL_Event e = {};
-    e.type = type;
-    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-    }
-    return e;
+    if (type == SDL_KEYDOWN)
+        return keydown(sym);
+    if (type == SDL_KEYUP)
+        return keyup(sym);
+    return ofkind(type);
 }
 
 int drive(Rig &rig, Uint32 start)
@@ -164,14 +111,24 @@ int drive(Rig &rig, Uint32 start)
     rig.ship = orv::getbyid("ship");
     size_t cameraquads = rig.camera->quads.size();
 
-    rig.now = start;
-    rig.batch.reserve(64);
-    int result = runloop({[&rig] { return read(rig); },
-                          [&rig, cameraquads](SDL_Event *e) { return poll(rig, e, cameraquads); },
-                          [&rig] { return paint(rig); }});
-    rig.ticks++; // the checks below are of the state after the last tick
+    Sim &sim = rig.sim;
+    sim.now = start;
+    sim.quitat = -1;
+    sim.batch.reserve(64);
+    sim.ontick = [&rig, cameraquads](Sim &) {
+        checkschedule(rig);
+        checktree(rig, cameraquads);
+        if (rig.sim.ticks > 1) // the first tick's drain sees the scene as built
+            checkplaces(rig);
+        if (rig.ontick)
+            rig.ontick(rig);
+        if (!rig.fault.empty())
+            rig.sim.quit = true;
+    };
+    int result = runloop(sim.io());
+    sim.ticks++; // the checks below are of the state after the last tick
     checktree(rig, cameraquads);
     checkplaces(rig);
-    rig.ticks--;
+    sim.ticks--;
     return result;
 }

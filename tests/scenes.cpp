@@ -1,23 +1,17 @@
 #include "scenes.h"
 
 #include "asteroids.h"
-#include "orv.h"
 
-namespace {
-
-void cameraandship()
+void gamescene(bool withfield)
 {
     newgame();
-    orv::scene.children.remove_if([](const orv::Obj &o) { return o.id == "asteroid"; });
+    if (!withfield)
+        orv::scene.children.remove_if([](const orv::Obj &o) { return o.id == "asteroid"; });
 }
-
-} // namespace
-
-void startscene() { newgame(); }
 
 void fieldscene(int asteroids, int bullets)
 {
-    cameraandship();
+    gamescene(false);
     orv::Obj asteroid = orv::makecube();
     asteroid.id = "asteroid";
     asteroid.r = 1, asteroid.g = 0, asteroid.b = 0, asteroid.a = 1;
@@ -37,4 +31,21 @@ void addbullets(int n)
 {
     for (int i = 0; i < n; i++)
         mkbullet(2.7f, 1.0f + 7.0f * float(i) / float(n));
+}
+
+orv::Obj &camera() { return *orv::getbyid("camera"); }
+orv::Obj &ship() { return *orv::getbyid("ship"); }
+
+orv::Obj &add(const orv::Obj &obj)
+{
+    orv::scene.children.push_back(obj);
+    return orv::scene.children.back();
+}
+
+int count(const std::string &id)
+{
+    int n = 0;
+    for (const orv::Obj &obj : orv::scene.children)
+        n += obj.id == id;
+    return n;
 }
