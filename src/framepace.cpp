@@ -48,18 +48,19 @@ double fromtick(Sint64 thirds)
     return double(std::min(into, PERIOD_THIRDS - into)) / 3;
 }
 
-// How far the frames' clock is set ahead of SDL's: as far as it can be both
-// from a tick's time, so that the frames' clock wavering does not move a tick
-// from one frame to another, and, by 1.5 ms more, from either bound, as SDL's
-// clock read in a frame wavers by up to 3 ms about the frame's time and should
-// not take the frames' clock out of bounds again. Of equals, the nearest to
-// the middle.
-double setahead(const FramePace &pace, Sint64 sincelast)
+// How far the frames' clock is set ahead of the frame's time: as far as it
+// can be both from a tick's time, so that the frames' clock wavering does not
+// move a tick from one frame to another, and, by 1.5 ms more, from either
+// bound, as the frame's time on SDL's clock wavers by up to 3 ms (SDL's
+// millisecond, and the frames' times themselves) and should not take the
+// frames' clock out of bounds again. Of equals, the nearest to the middle.
+// `sincelast` is in thirds of a ms, from the latest tick to the frame's time.
+double setahead(const FramePace &pace, double sincelast)
 {
     const double middle = pace.interval / 2;
     auto clear = [&](double ahead) {
         double bounds = std::min(ahead, pace.interval - ahead) - 1.5;
-        return std::min(bounds, fromtick(sincelast + Sint64(std::floor(3 * ahead))));
+        return std::min(bounds, fromtick(Sint64(std::floor(sincelast + 3 * ahead))));
     };
     double chosen = middle, best = clear(middle);
     for (double ahead = 0; ahead <= pace.interval; ahead += 0.05) {
@@ -74,21 +75,27 @@ double setahead(const FramePace &pace, Sint64 sincelast)
 
 // The frames' clock set afresh, and the line fitted to the frames' times moved
 // onto it.
-void place(FramePace &pace, double page, Sint64 sincelast)
+void place(FramePace &pace, double page, double sincelast)
 {
     pace.ahead = setahead(pace, sincelast);
     pace.shift = pace.sdl + pace.ahead - page;
     pace.placed = true;
 }
 
+// Thirds of a ms from the tick whose time `last` holds to the latest frame's time.
+double sinceframe(const FramePace &pace, const TickRef &last)
+{
+    return double(signedthirdssince(last, pace.now)) - 3 * pace.late;
+}
+
 } // namespace
 
-int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametime)
+int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametime, double late)
 {
     if (!pace.started) {
         pace = FramePace{};
         pace.started = true;
-        pace.sdl = double(now);
+        pace.sdl = double(now) - late;
         startfit(pace, frametime);
     } else {
         // A step of less than a frame (a faster screen) or of many (a stall,
@@ -101,15 +108,16 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
             addframe(pace, long(whole), frametime);
             pace.ahead += whole * pace.interval;
         }
-        double step = double(Uint32(now - pace.now));
+        double step = double(Uint32(now - pace.now)) - (late - pace.late);
         pace.sdl += step;
         pace.ahead -= step;
     }
     pace.now = now;
+    pace.late = late;
     pace.frametime = frametime;
 
     double page = fitted(pace);
-    Sint64 sincelast = signedthirdssince(last, now);
+    double sincelast = sinceframe(pace, last);
     if (pace.placed) {
         // Drawn to the line fast while it is new, slowly once it is steady.
         double pull = std::max(PULL, 1.0 / double(pace.frame + 1));
@@ -121,6 +129,11 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
     }
     // Until a frame's length is known, the ticks due run and none before.
     double ahead = pace.placed ? pace.ahead : 0;
-    double due = std::floor((double(sincelast) + 3 * ahead) / double(PERIOD_THIRDS));
+    double due = std::floor((sincelast + 3 * ahead) / double(PERIOD_THIRDS));
     return due > 0 ? int(due) : 0;
+}
+
+bool framepaints(const FramePace &pace, const TickRef &last)
+{
+    return sinceframe(pace, last) < double(PERIOD_THIRDS);
 }
