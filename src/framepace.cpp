@@ -82,6 +82,24 @@ void place(FramePace &pace, double page, double sincelast)
     pace.placed = true;
 }
 
+// The frames' length that a step between two frames shows the fitted one
+// to be a multiple of, or 0 when it shows none: a step plainly shorter than
+// the fitted frame, or one plainly off a whole number of them by a part of
+// a frame that divides the fitted frame. A busy page's browser leaves frames
+// out, so the step the fit began with may have been of several; a faster
+// screen has shorter ones.
+double shorterframe(const FramePace &pace, double step)
+{
+    if (pace.frame == 0)
+        return 0;
+    const double margin = std::max(2.5, pace.interval / 4);
+    if (step < pace.interval - margin)
+        return step;
+    double off = std::fabs(step - std::round(step / pace.interval) * pace.interval);
+    double parts = pace.interval / off;
+    return off > margin && std::fabs(parts - std::round(parts)) < 0.1 ? off : 0;
+}
+
 // Thirds of a ms from the tick whose time `last` holds to the latest frame's time.
 double sinceframe(const FramePace &pace, const TickRef &last)
 {
@@ -92,25 +110,35 @@ double sinceframe(const FramePace &pace, const TickRef &last)
 
 int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametime, double late)
 {
+    bool refitted = false;
     if (!pace.started) {
         pace = FramePace{};
         pace.started = true;
         pace.sdl = double(now) - late;
         startfit(pace, frametime);
     } else {
-        // A step of less than a frame (a faster screen) or of many (a stall,
-        // a hidden tab) starts afresh, as if the loop had just begun.
-        double whole = pace.frame > 0 ? std::round((frametime - pace.frametime) / pace.interval) : 1;
-        if (whole < 1 || whole > 8) {
+        double step = frametime - pace.frametime;
+        double whole = pace.frame > 0 ? std::round(step / pace.interval) : 1;
+        double frame = shorterframe(pace, step);
+        if (whole > 8) {
+            // A step of many frames (a stall, a hidden tab) starts afresh, as
+            // if the loop had just begun.
             startfit(pace, frametime);
             pace.placed = false;
+        } else if (frame > 0) {
+            // The fit begins again at the frame before, with the frame's new
+            // length, and the frames' clock goes on from where it was.
+            startfit(pace, pace.frametime);
+            addframe(pace, std::lround(step / frame), frametime);
+            pace.ahead += step;
+            refitted = true;
         } else {
             addframe(pace, long(whole), frametime);
             pace.ahead += whole * pace.interval;
         }
-        double step = double(Uint32(now - pace.now)) - (late - pace.late);
-        pace.sdl += step;
-        pace.ahead -= step;
+        double sdlstep = double(Uint32(now - pace.now)) - (late - pace.late);
+        pace.sdl += sdlstep;
+        pace.ahead -= sdlstep;
     }
     pace.now = now;
     pace.late = late;
@@ -118,6 +146,8 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
 
     double page = fitted(pace);
     double sincelast = sinceframe(pace, last);
+    if (refitted && pace.placed)
+        pace.shift = pace.sdl + pace.ahead - page;
     if (pace.placed) {
         // Drawn to the line fast while it is new, slowly once it is steady.
         double pull = std::max(PULL, 1.0 / double(pace.frame + 1));
