@@ -48,6 +48,17 @@ double fromtick(Sint64 thirds)
     return double(std::min(into, PERIOD_THIRDS - into)) / 3;
 }
 
+// How far the frames' clock may be ahead of the frame's time: a frame, or a
+// tick's period where frames are longer, so that a tick runs at most a frame
+// and at most its period early. The frames' length a fit began with may be
+// of several where the browser leaves frames out; the clock kept within a
+// period of the frame's time is then still within bounds once the fit has
+// the frames' own length.
+double reach(const FramePace &pace)
+{
+    return std::min(pace.interval, double(PERIOD_THIRDS) / 3);
+}
+
 // How far the frames' clock is set ahead of the frame's time: as far as it
 // can be both from a tick's time, so that the frames' clock wavering does not
 // move a tick from one frame to another, and, by 1.5 ms more, from either
@@ -57,13 +68,13 @@ double fromtick(Sint64 thirds)
 // `sincelast` is in thirds of a ms, from the latest tick to the frame's time.
 double setahead(const FramePace &pace, double sincelast)
 {
-    const double middle = pace.interval / 2;
+    const double middle = reach(pace) / 2;
     auto clear = [&](double ahead) {
-        double bounds = std::min(ahead, pace.interval - ahead) - 1.5;
+        double bounds = std::min(ahead, reach(pace) - ahead) - 1.5;
         return std::min(bounds, fromtick(Sint64(std::floor(sincelast + 3 * ahead))));
     };
     double chosen = middle, best = clear(middle);
-    for (double ahead = 0; ahead <= pace.interval; ahead += 0.05) {
+    for (double ahead = 0; ahead <= reach(pace); ahead += 0.05) {
         double c = clear(ahead);
         if (c > best + 1e-9 || (c > best - 1e-9 && std::fabs(ahead - middle) < std::fabs(chosen - middle))) {
             best = c;
@@ -118,11 +129,12 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
         startfit(pace, frametime);
     } else {
         double step = frametime - pace.frametime;
-        double whole = pace.frame > 0 ? std::round(step / pace.interval) : 1;
+        double whole = pace.interval > 0 ? std::round(step / pace.interval) : 1;
         double frame = shorterframe(pace, step);
         if (whole > 8) {
-            // A step of many frames (a stall, a hidden tab) starts afresh, as
-            // if the loop had just begun.
+            // A step of many frames (a stall, a hidden tab) starts the fit
+            // and the frames' clock afresh, as if the loop had just begun,
+            // but for the frames' length.
             startfit(pace, frametime);
             pace.placed = false;
         } else if (frame > 0) {
@@ -152,7 +164,7 @@ int frameticks(FramePace &pace, const TickRef &last, Uint32 now, double frametim
         // Drawn to the line fast while it is new, slowly once it is steady.
         double pull = std::max(PULL, 1.0 / double(pace.frame + 1));
         pace.ahead += (page + pace.shift - pace.sdl - pace.ahead) * pull;
-        if (!(pace.ahead >= 0 && pace.ahead <= pace.interval))
+        if (!(pace.ahead >= 0 && pace.ahead <= reach(pace)))
             place(pace, page, sincelast);
     } else if (pace.frame > 0) {
         place(pace, page, sincelast);

@@ -25,6 +25,11 @@ struct Screen {
     double gapat = 0;      // ms into the run when no frame comes ...
     double gapms = 0;      // ... for this long (a stalled page, a hidden tab)
     double startms = 5000; // SDL's clock at the loop's start
+    // The share of the screen's frames a busy browser leaves out, up to 3 in
+    // a row; on screens up to 60 Hz, where every step between the frames
+    // left is at least a tick's, so that the rates alone still say what
+    // must be repeated or lost.
+    double leftout = 0;
 };
 
 // How late each frame's callback runs after the frame's time: from `least` to
@@ -41,6 +46,7 @@ struct Played {
     // Pictures from the third frame on, but for the frame after a gap:
     long frames = 0, pictureticks = 0, repeated = 0, lost = 0;
     double worstearly = 0, worstlate = 0; // ms, but for the catch-up after a gap
+    double longeststep = 0;               // between frames, but for the gap
     long fewest = 1000, most = 0;         // ticks in any second of frames
     bool caughtup = true;                 // the frame after a gap ran every overdue tick ...
     long catchuppaints = 0;               // ... and painted this many of them
@@ -56,11 +62,14 @@ using Rule = std::function<int(FramePace &, const TickRef &, Uint32, double, dou
 
 // Ten seconds of frames from the loop's third (and the gap, if any), the
 // loop having started `phase` ms before its first: the first runs the ticks
-// due, the second measures the frames' interval and sets their clock.
+// due, the second measures the frames' interval and sets their clock. Where
+// the browser leaves frames out, the frames' length shows only once two
+// come one frame apart, so the ten seconds begin a second after the first
+// frame, as the browser's measurement (bench/pacing.mjs) plays them.
 Played simulate(const Screen &screen, const Lateness &lateness, double phase, unsigned seed, const Rule &rule)
 {
-    std::mt19937 random(seed), callbacks(seed + 1000);
-    std::uniform_real_distribution<double> waver(-1, 1), late(lateness.least, lateness.most);
+    std::mt19937 random(seed), callbacks(seed + 1000), leaving(seed + 2000);
+    std::uniform_real_distribution<double> waver(-1, 1), late(lateness.least, lateness.most), share(0, 1);
     const double interval = 1000 / screen.hz;
     const double start = screen.startms;
     TickRef last = {Uint32(Uint64(std::llround(start))), 0};
@@ -69,20 +78,27 @@ Played simulate(const Screen &screen, const Lateness &lateness, double phase, un
     long ticksrun = 0;
     std::vector<std::pair<double, long>> ran; // each frame's time and ticks
     bool wasgapped = false;
-    double from = 0, to = 0;
-    for (long k = 0;; k++) {
-        double t = start + phase + double(k) * interval;
+    double from = 0, to = 0, before = 0;
+    long screenframe = 0, first = -1; // the first frame of the ten seconds
+    for (long k = 0;; k++, screenframe++) {
+        for (int out = 0; out < 3 && share(leaving) < screen.leftout; out++)
+            screenframe++;
+        double t = start + phase + double(screenframe) * interval;
         bool gapped = screen.gapms > 0 && t - start >= screen.gapat;
         if (gapped)
             t += std::ceil(screen.gapms / interval) * interval;
-        if (k == 2) {
+        if (first < 0 && k >= 2 && (screen.leftout == 0 || t - start - phase >= 1000)) {
+            first = k;
             from = t;
             to = t + 10000 + (screen.gapms > 0 ? std::ceil(screen.gapms / interval) * interval : 0);
         }
-        if (k > 2 && t >= to - 1e-6)
+        if (first >= 0 && k > first && t >= to - 1e-6)
             break;
         bool catchup = gapped && !wasgapped;
         wasgapped = gapped;
+        if (k > 0 && !catchup)
+            run.longeststep = std::max(run.longeststep, t - before);
+        before = t;
         bool calm = lateness.burst && long((t - start) / 1000) % 2 == 0;
         // SDL's clock and the page's, read together in the callback.
         double callback = t + (calm ? 0 : late(callbacks)) + waver(random);
@@ -110,7 +126,7 @@ Played simulate(const Screen &screen, const Lateness &lateness, double phase, un
         }
         ran.push_back({t, n});
         // The loop has only begun, or the ticks overdue after the gap are the gap's.
-        if (k < 2)
+        if (first < 0)
             continue;
         run.ticks += n;
         if (catchup)
@@ -121,12 +137,12 @@ Played simulate(const Screen &screen, const Lateness &lateness, double phase, un
         run.lost += n - shown;
     }
     // Every second of frames that has no gap in it.
-    for (size_t j = 2; j < ran.size(); j++) {
+    for (size_t j = size_t(first); j < ran.size(); j++) {
         if (ran[j].first - from < 1000 - 1e-6)
             continue;
         long ticks = 0;
         bool hasgap = false;
-        for (size_t i = j; i > 1 && ran[j].first - ran[i].first < 1000 - 1e-6; i--) {
+        for (size_t i = j; i >= size_t(first) && ran[j].first - ran[i].first < 1000 - 1e-6; i--) {
             ticks += ran[i].second;
             hasgap = hasgap || ran[i].first - ran[i - 1].first > 4 * interval;
         }
@@ -153,6 +169,10 @@ const Screen SCREENS[] = {
     {"59.94 Hz, hidden 60 s", 59.94, 4000, 60000},
     {"120 Hz, hidden 60 s", 120, 4000, 60000},
     {"60 Hz, across the counter's wrap", 60, 0, 0, 4294967296.0 - 5000},
+    {"60 Hz, a third of its frames left out", 60, 0, 0, 5000, 1.0 / 3},
+    {"60 Hz, half of its frames left out", 60, 0, 0, 5000, 0.5},
+    {"50 Hz, a third of its frames left out", 50, 0, 0, 5000, 1.0 / 3},
+    {"60 Hz, half of its frames left out, stalled 2 s", 60, 3000, 2000, 5000, 0.5},
 };
 
 const Lateness LATENESS[] = {
@@ -179,14 +199,22 @@ std::vector<std::string> faults(const Screen &screen, const Lateness &lateness, 
             if (!ok)
                 fault += " " + what + ";";
         };
-        check(std::abs(run.ticks - expected) <= 1, std::to_string(run.ticks) + " ticks");
-        check(run.excess() <= 1, std::to_string(run.repeated) + " repeated and " + std::to_string(run.lost) +
-                                     " lost in " + std::to_string(run.frames) + " frames of " +
-                                     std::to_string(run.pictureticks) + " ticks");
-        // A frame's time on SDL's clock is up to 2 ms off its time.
-        check(run.worstearly <= interval + 2, "a tick " + std::to_string(run.worstearly) + " ms early");
-        check(run.worstlate <= interval + 2, "a tick " + std::to_string(run.worstlate) + " ms late");
-        check(run.fewest >= 59 && run.most <= 61,
+        // The ticks of ten seconds, and of any second, of frames, which
+        // begin and end with a frame: one more or fewer, or as many as the
+        // longest step between frames holds.
+        const long spread = std::max(1L, long(std::floor(run.longeststep / PERIOD_MS + 1e-9)));
+        check(std::abs(run.ticks - expected) <= spread, std::to_string(run.ticks) + " ticks");
+        // Where the browser leaves frames out, the frames' clock, gone on
+        // from the fit that began on a step of several frames, may be set
+        // afresh once, and one picture more repeated or lost.
+        check(run.excess() <= 1,
+              std::to_string(run.repeated) + " repeated and " + std::to_string(run.lost) + " lost in " +
+                  std::to_string(run.frames) + " frames of " + std::to_string(run.pictureticks) + " ticks");
+        // A frame's time on SDL's clock is up to 2 ms off its time; a tick
+        // waits for a frame to come, and runs up to the frame fitted ahead.
+        check(run.worstearly <= run.longeststep + 2, "a tick " + std::to_string(run.worstearly) + " ms early");
+        check(run.worstlate <= run.longeststep + 2, "a tick " + std::to_string(run.worstlate) + " ms late");
+        check(run.fewest >= 60 - spread && run.most <= 60 + spread,
               std::to_string(run.fewest) + " to " + std::to_string(run.most) + " ticks a second");
         check(run.caughtup, "ticks overdue after the gap left to later frames");
         check(run.catchuppaints <= 2, std::to_string(run.catchuppaints) + " ticks painted in the catch-up");
