@@ -288,6 +288,10 @@ ran (the 90th percentile of the frames).
 | engine, condition | build | loads | frames in 10 s | repeated | lost | forced | excess | paint's offset | callbacks late, P90 | load average (1 min) |
 |---|---|---|---|---|---|---|---|---|---|---|
 {rows}
+
+How they meet when the frames' callbacks come late, on a loaded machine
+and on two busy cores, is measured by hand below ("Frames met when the
+callbacks come late").
 """
 
 
