@@ -107,8 +107,10 @@ double shorterframe(const FramePace &pace, double step)
     if (step < pace.interval - margin)
         return step;
     double off = std::fabs(step - std::round(step / pace.interval) * pace.interval);
+    if (off <= margin)
+        return 0;
     double parts = pace.interval / off;
-    return off > margin && std::fabs(parts - std::round(parts)) < 0.1 ? off : 0;
+    return std::fabs(parts - std::round(parts)) < 0.1 ? off : 0;
 }
 
 // Thirds of a ms from the tick whose time `last` holds to the latest frame's time.

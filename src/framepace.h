@@ -1,11 +1,12 @@
 // How many ticks run in a browser's animation frame. The page can show a
 // picture only at its frames, so the ticks are met with them: each frame runs
 // the ticks due by a clock of the frames' own, which moves on by whole frames
-// and is kept from nothing to one frame ahead of the frame's time on SDL's
-// clock. A tick then runs in the frame just before or just after its time, in
-// the same one of the two for tick after tick while the two clocks keep their
-// rates, so that a frame repeats a picture, or a picture goes unseen, only
-// where the two rates make it so.
+// and is kept from nothing to one frame (or a tick's period, where frames are
+// longer) ahead of the frame's time on SDL's clock. A tick then runs in the
+// frame just before or just after its time, in the same one of the two for
+// tick after tick while the two clocks keep their rates, so that a frame
+// repeats a picture, or a picture goes unseen, only where the two rates make
+// it so.
 //
 // The frame's time is the one the browser gives the frame, not the moment its
 // callback runs: a busy page runs the callbacks late, by milliseconds that
@@ -24,10 +25,10 @@ struct FramePace {
     double frametime = 0; // the latest frame's time, in ms of the page's clock
     double interval = 0;  // one frame, in ms
 
-    // The frames' clock, `ahead` ms ahead of SDL's, moves on by whole frames
-    // of the fitted interval, and is drawn to the line fitted to the frames'
-    // times, which `shift` moves onto SDL's clock. Unplaced until a frame's
-    // length is known.
+    // The frames' clock, `ahead` ms ahead of the frame's time on SDL's
+    // clock, moves on by whole frames of the fitted interval, and is drawn to
+    // the line fitted to the frames' times, which `shift` moves onto SDL's
+    // clock. Unplaced until a frame's length is known.
     bool placed = false;
     double ahead = 0;
     double shift = 0;

@@ -33,8 +33,8 @@ struct Screen {
 };
 
 // How late each frame's callback runs after the frame's time: from `least` to
-// `most` ms, drawn afresh for each frame, or, with `burst`, late by as much
-// only in every other second of the kind and on time in the rest.
+// `most` ms, drawn afresh for each frame; with `burst`, so only in every
+// other second, and on time in the rest.
 struct Lateness {
     const char *name;
     double least, most;
@@ -43,7 +43,7 @@ struct Lateness {
 
 struct Played {
     long ticks = 0; // in ten seconds of frames, and the gap
-    // Pictures from the third frame on, but for the frame after a gap:
+    // Pictures from the ten seconds' first frame on, but for the frame after a gap:
     long frames = 0, pictureticks = 0, repeated = 0, lost = 0;
     double worstearly = 0, worstlate = 0; // ms, but for the catch-up after a gap
     double longeststep = 0;               // between frames, but for the gap
