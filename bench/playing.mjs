@@ -69,15 +69,10 @@ export async function play(page, ms) {
   return recording;
 }
 
-// The browser's frames against the paints: a paint made among a frame's
-// callbacks is shown in that frame, one made between frames in the next. A
-// frame that shows no paint shows the same picture again; one that shows two
-// or more shows the last, and the others were never seen. With P paints over
-// F frame intervals, the two clocks' rates alone force P - F lost (when
-// P > F) or F - P repeated (when F > P); what is over that is the excess.
-// The offset is a paint's time after the frame time of the frame it came in.
-export function pacing({ frames, paints, longTasks, from, to }) {
-  let repeated = 0, lost = 0, shown = 0;
+// How many paints each of the frames shows (the last of them; a frame's
+// first count is of paints before it, which the measurement leaves out), and
+// each paint's offset.
+export function paintsShown(frames, paints) {
   const offsets = [];
   const at = new Map(frames.map(([time], k) => [time, k]));
   const counts = new Array(frames.length).fill(0);
@@ -94,6 +89,21 @@ export function pacing({ frames, paints, longTasks, from, to }) {
     counts[k]++;
     offsets.push(t - frames[k - 1][0]);
   }
+  return { counts, offsets };
+}
+
+// The browser's frames against the paints: a paint made among a frame's
+// callbacks is shown in that frame, one made between frames in the next. A
+// frame that shows no paint shows the same picture again; one that shows two
+// or more shows the last, and the others were never seen. With P paints over
+// F frame intervals, the two clocks' rates alone force P - F lost (when
+// P > F) or F - P repeated (when F > P); what is over that is the excess.
+// The offset is a paint's time after the frame time of the frame it came in;
+// a frame's lateness, how long after its frame time the page's own callback
+// ran (the recorder's, asked for before the game's in each frame).
+export function pacing({ frames, paints, longTasks, from, to }) {
+  let repeated = 0, lost = 0, shown = 0;
+  const { counts, offsets } = paintsShown(frames, paints);
   for (let k = 1; k < frames.length; k++) {
     if (counts[k] === 0) repeated++;
     else lost += counts[k] - 1;
@@ -101,13 +111,15 @@ export function pacing({ frames, paints, longTasks, from, to }) {
   }
   const intervals = frames.length - 1;
   const forcedLost = Math.max(0, shown - intervals), forcedRepeated = Math.max(0, intervals - shown);
+  const quantile = (values, q) => values[Math.floor(q * (values.length - 1))] ?? NaN;
   const sorted = offsets.sort((a, b) => a - b);
-  const quantile = (q) => sorted[Math.floor(q * (sorted.length - 1))] ?? NaN;
+  const late = frames.map(([time, ran]) => ran - time).sort((a, b) => a - b);
   return {
     seconds: (to - from) / 1000, frames: intervals, paints: shown, repeated, lost, forcedRepeated, forcedLost,
     excess: repeated + lost - forcedRepeated - forcedLost,
     frameRate: intervals / ((frames.at(-1)[0] - frames[0][0]) / 1000),
-    offsetP10: quantile(0.1), offsetP50: quantile(0.5), offsetP90: quantile(0.9),
+    offsetP10: quantile(sorted, 0.1), offsetP50: quantile(sorted, 0.5), offsetP90: quantile(sorted, 0.9),
+    lateP50: quantile(late, 0.5), lateP90: quantile(late, 0.9), lateMax: late.at(-1) ?? NaN,
     longTasks: longTasks.length, longestTask: Math.max(0, ...longTasks),
   };
 }

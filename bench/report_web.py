@@ -258,13 +258,16 @@ def pacing(results: Path) -> str:
         order += [] if (r["engine"], r["condition"]) in order else [(r["engine"], r["condition"])]
         labels += [] if r["label"] in labels else [r["label"]]
     names = {"chromium": "Chromium", "firefox": "Firefox ESR"}
-    conditions = {"desktop": "desktop", "phone": "phone profile"}
+    conditions = {"desktop": "desktop", "software": "desktop, software compositing", "phone": "phone profile"}
     show = lambda rs, key: ", ".join(r[key] for r in rs)
     offsets = lambda rs: ", ".join(f"{float(r['offsetP50']):.1f}" for r in rs)
+    forced = lambda rs: ", ".join(f"{r['forcedRepeated']}/{r['forcedLost']}" for r in rs)
+    # Lines from before the callbacks' lateness was recorded have none to show.
+    late = lambda rs: ", ".join(f"{float(r['lateP90']):.1f}" if "lateP90" in r else "-" for r in rs)
     rows = "\n".join(
         f"| {names[e]}, {conditions[c]} | {label} | {len(rs)} | {show(rs, 'frames')} | {show(rs, 'repeated')} | "
-        f"{show(rs, 'lost')} | {show(rs, 'excess')} | "
-        f"{offsets(rs)} ms | {show(rs, 'load1')} |"
+        f"{show(rs, 'lost')} | {forced(rs)} | {show(rs, 'excess')} | "
+        f"{offsets(rs)} ms | {late(rs)} ms | {show(rs, 'load1')} |"
         for (e, c, label), rs in sorted(groups.items(), key=lambda g: (order.index(g[0][:2]), labels.index(g[0][2]))))
     first = runs[0]
     return f"""
@@ -273,16 +276,23 @@ def pacing(results: Path) -> str:
 `bench/pacing.mjs` plays the page for ten seconds, a second after its first
 frame, as `bench/playing.mjs` does above, once a page load, since each load
 meets the browser's frames at a phase of its own: in headless Chromium as the
-tests run it (desktop), in Chromium on the emulated phone above (phone
+tests run it (desktop), the same with its compositing in software as on the
+phone (desktop, software compositing), in Chromium on the emulated phone above (phone
 profile), and in Firefox ESR in a window on Xvfb (desktop). The loads of the
 labels given alternate, so that the machine's load weighs on them alike; the
 machine had {first['cores']} of its {first['machine_cores']} cores for it. The excess is
-the repeated and lost pictures over what the two clocks' rates force; the
-offset is the median paint's time after its frame's time.
+the repeated and lost pictures over what the two clocks' rates force (forced:
+repeated/lost); the offset is the median paint's time after its frame's time;
+a callback's lateness, how long after its frame's time the frame's callbacks
+ran (the 90th percentile of the frames).
 
-| engine, condition | build | loads | frames in 10 s | repeated | lost | excess | paint's offset | load average (1 min) |
-|---|---|---|---|---|---|---|---|---|
+| engine, condition | build | loads | frames in 10 s | repeated | lost | forced | excess | paint's offset | callbacks late, P90 | load average (1 min) |
+|---|---|---|---|---|---|---|---|---|---|---|
 {rows}
+
+How they meet when the frames' callbacks come late, on a loaded machine
+and on two busy cores, is measured by hand below ("Frames met when the
+callbacks come late").
 """
 
 

@@ -1,7 +1,8 @@
 // The browser's port. A page runs only while the game's code does not, so the
 // loop's wait hands control back to it, and Asyncify (cmake/web.cmake) lets
 // the functions on the stack resume afterwards: the loop waits for the page's
-// next animation frame and runs there the ticks due in it (framepace.h). The
+// next animation frame and runs there the ticks due by the frame's time
+// (framepace.h), however late the frame's callback runs. The
 // start runs in one go, as any program's does, to the loop's first tick,
 // which runs at once, up to a period before its time, so that the first
 // picture is painted in the start's own task. The browser may also take the
@@ -56,7 +57,8 @@ EMSCRIPTEN_KEEPALIVE bool tickdue(const TickRef &last, Uint32 now)
     }
     if (framebegun) {
         framebegun = false;
-        torun = frameticks(pace, last, now, frametime);
+        // The page's clock, read with SDL's, says how late the frame's callback runs.
+        torun = frameticks(pace, last, now, frametime, emscripten_get_now() - frametime);
     }
     if (torun > 0) {
         torun--;
@@ -67,8 +69,10 @@ EMSCRIPTEN_KEEPALIVE bool tickdue(const TickRef &last, Uint32 now)
     return false;
 }
 
-// A tick here may run up to a frame before its time.
-bool paintdue(const TickRef &last, Uint32 now) { return signedthirdssince(last, now) < PERIOD_THIRDS; }
+// A tick here may run up to a frame before its time, and is judged late by
+// its frame's time, not by how late the frame's callback runs. The first,
+// run at once before any frame, is painted.
+bool paintdue(const TickRef &last, Uint32) { return !pace.started || framepaints(pace, last); }
 
 bool canpaint(void (*remake)())
 {
