@@ -82,3 +82,11 @@ if(ORVANE_CLOSURE_COMPILER)
   set(closure_env "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ORVANE_CLOSURE_COMPILER}")
 endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_CURRENT_LIST_DIR}/web-link ${closure_env}")
+
+# The JavaScript linked in above, and the link's own wrapper: a program is
+# linked again when one of them changes, as CMake tracks only the objects and
+# libraries it links (every program of this build links SDL2::SDL2).
+set(web ${CMAKE_CURRENT_LIST_DIR}/../web)
+set_property(TARGET SDL2::SDL2 PROPERTY INTERFACE_LINK_DEPENDS ${web}/gl.js ${web}/glemu-printerr.js
+  ${web}/glemu-fix.js ${web}/glu.js ${web}/no-swap-yield.js ${web}/compile-hints.js
+  ${CMAKE_CURRENT_LIST_DIR}/web-link)

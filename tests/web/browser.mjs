@@ -96,12 +96,20 @@ export async function launchFirefox(prefs = {}) {
   return browser;
 }
 
+// The servers still running when node ends (a test that failed before it
+// stopped its own): stopped with it.
+const servers = new Set();
+process.on('exit', () => servers.forEach((server) => server.kill('SIGTERM')));
+
 // Starts scripts/serve-web on a free port; resolves to its address and a stop
-// function. Its request log is kept back unless it fails.
+// function. Its request log is kept back unless it fails. Once it listens, it
+// keeps node running no longer than the tests that use it do.
 export function serve(dir) {
   const server = spawn(join(root, 'scripts/serve-web'), dir ? ['0', dir] : ['0'], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  servers.add(server);
+  server.on('exit', () => servers.delete(server));
   let log = '';
   server.stderr.on('data', (chunk) => (log += chunk));
   return new Promise((resolve, reject) => {
@@ -110,7 +118,9 @@ export function serve(dir) {
     server.stdout.on('data', (chunk) => {
       out += chunk;
       const m = out.match(/port (\d+)/);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill('SIGTERM') });
+      if (!m) return;
+      for (const handle of [server, server.stdout, server.stderr]) handle.unref();
+      resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill('SIGTERM') });
     });
   });
 }

@@ -37,7 +37,14 @@ export const photo = (name) => (engineName === 'chromium' ? `${name}.png` : `${n
 //   before(async () => ({ server, browser } = await serveAndLaunch()));
 //   after(() => stopBoth(server, browser));
 export async function serveAndLaunch() {
-  return { server: await serve(), browser: await engine.launch() };
+  const server = await serve();
+  try {
+    return { server, browser: await engine.launch() };
+  } catch (error) {
+    // The server would otherwise keep node running after the tests.
+    server.stop();
+    throw error;
+  }
 }
 export async function stopBoth(server, browser) {
   await browser?.close();
