@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Lateness {
     double least, most;
     bool burst = false;
 };
+
+// Listed by their names, not their bytes.
+void PrintTo(const Screen &screen, std::ostream *out) { *out << screen.name; }
+void PrintTo(const Lateness &lateness, std::ostream *out) { *out << lateness.name; }
 
 struct Played {
     long ticks = 0; // in ten seconds of frames, and the gap
