@@ -102,7 +102,15 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-    std::vector<std::string> argstore = gamecommand();
+    // The game waits for its next tick by polling the clock, so it keeps a
+    // core busy for as long as it runs. At a lower priority it gives that
+    // core to whatever else the machine is doing (the stages beside the
+    // tests, a developer's own programs) and still has all it needs of an
+    // idle one: its clock keeps time, and the waits below allow for late
+    // frames.
+    std::vector<std::string> argstore = {"nice", "-n", "10"};
+    std::vector<std::string> command = gamecommand();
+    argstore.insert(argstore.end(), command.begin(), command.end());
     argstore.insert(argstore.end(), args.begin(), args.end());
     std::vector<std::string> envstore;
     for (char **e = environ; *e; e++) {
