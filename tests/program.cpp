@@ -106,7 +106,7 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     // core busy for as long as it runs. At a lower priority it gives that
     // core to whatever else the machine is doing (the stages beside the
     // tests, a developer's own programs) and still has all it needs of an
-    // idle one: its clock keeps time, and the waits below allow for late
+    // idle one: its clock keeps time, and the tests' waits allow for late
     // frames.
     std::vector<std::string> argstore = {"nice", "-n", "10"};
     std::vector<std::string> command = gamecommand();
