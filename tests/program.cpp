@@ -108,10 +108,10 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     // tests, a developer's own programs) and still has all it needs of an
     // idle one: its clock keeps time, and the tests' waits allow for late
     // frames. Not under Wine: there each tick's look for events ends in a
-    // yield of the core (Wine's PeekMessage finding no message), and a
-    // thread at nice 10 that yields beside a busy one gets the core back
-    // some 40 times a second, too seldom for 60 ticks. The game then falls
-    // ever further behind, and a late tick paints nothing.
+    // yield of the core (Wine's PeekMessage finding no message), and at
+    // nice 10 a thread that yields beside a busy one got the core back about
+    // 40 times a second, too seldom for 60 ticks. The game fell ever further
+    // behind, and a late tick paints nothing.
     std::vector<std::string> argstore;
     if (!windowsgame())
         argstore = {"nice", "-n", "10"};
