@@ -107,8 +107,14 @@ Program launch(const std::vector<std::string> &args, const std::vector<std::stri
     // core to whatever else the machine is doing (the stages beside the
     // tests, a developer's own programs) and still has all it needs of an
     // idle one: its clock keeps time, and the tests' waits allow for late
-    // frames.
-    std::vector<std::string> argstore = {"nice", "-n", "10"};
+    // frames. Not under Wine: there each tick's look for events ends in a
+    // yield of the core (Wine's PeekMessage finding no message), and at
+    // nice 10 a thread that yields beside a busy one got the core back about
+    // 40 times a second, too seldom for 60 ticks. The game fell ever further
+    // behind, and a late tick paints nothing.
+    std::vector<std::string> argstore;
+    if (!windowsgame())
+        argstore = {"nice", "-n", "10"};
     std::vector<std::string> command = gamecommand();
     argstore.insert(argstore.end(), command.begin(), command.end());
     argstore.insert(argstore.end(), args.begin(), args.end());

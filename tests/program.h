@@ -44,8 +44,9 @@ bool windowsgame();
 // line break as CR LF, as text files on Windows have them.
 std::string printed(const std::string &text);
 
-// Starts the game, at nice 10, with arguments and extra environment
-// ("NAME=value", or "NAME" to leave NAME out).
+// Starts the game, at nice 10 (a Windows program under Wine at the tests'
+// own priority), with arguments and extra environment ("NAME=value", or
+// "NAME" to leave NAME out).
 Program launch(const std::vector<std::string> &args = {}, const std::vector<std::string> &env = {});
 
 // Waits up to `seconds` for the program to end; kills it if it does not.
