@@ -101,13 +101,13 @@ goal("`orv::paint` within 1.10x of the same OpenGL calls replayed flat", paint,
      lambda _: (f"{ms(scene)} vs {ms(flat)}", f"{scene / flat:.3f}x", scene / flat <= 1.10))
 goal("the start scene's frame within 1.5x of the clear-and-swap floor", paint,
      lambda _: (f"{ms(scene)} vs {ms(floor)}", f"{scene / floor:.3f}x", scene / floor <= 1.5))
-goal("start-up to the first frame within 1.10x of the baseline that draws one quad, plus the period "
-     "the game waits for its first tick", startup,
+goal("start-up to the first frame within 1.10x of the one-quad baseline's, plus the period before "
+     "the game's first tick", startup,
      lambda _: (f"{start('game', 'first_frame_ms'):.1f} vs {start('baseline_quad', 'first_frame_ms'):.1f} + "
                 f"{PERIOD_MS:.1f} ms",
                 f"{start('game', 'first_frame_ms') / (start('baseline_quad', 'first_frame_ms') + PERIOD_MS):.3f}x",
                 start("game", "first_frame_ms") / (start("baseline_quad", "first_frame_ms") + PERIOD_MS) <= 1.10))
-goal("peak memory within 1.10x of the baseline that draws one quad", startup,
+goal("peak memory within 1.10x of the one-quad baseline's", startup,
      lambda _: (f"{start('game', 'maxrss_kib') / 1024:.1f} vs {start('baseline_quad', 'maxrss_kib') / 1024:.1f} MiB",
                 f"{start('game', 'maxrss_kib') / start('baseline_quad', 'maxrss_kib'):.3f}x",
                 start("game", "maxrss_kib") / start("baseline_quad", "maxrss_kib") <= 1.10))
@@ -124,7 +124,7 @@ goal("the same under Wine, the Windows build", wine_loop, ticks_goal)
 goal("600 ticks, give or take one, in 10 s in headless Chromium", web_loop, ticks_goal)
 if phone:
     p = phone[0]
-goal("on the phone, the first frame within 1.10x of the floor page's that draws one quad", phone,
+goal("on the phone, the first frame within 1.10x of the one-quad floor page's", phone,
      lambda _: (f"{p['first_ship_ms']} vs {p['quad_ms']} ms", f"{float(p['to_quad']):.3f}x", float(p["to_quad"]) <= 1.10))
 goal("on the phone, no main-thread task of the page's own over 200 ms at the start", phone,
      lambda _: (f"{p['longest_own_ms']} ms (the floor's {p['floor_longest_own_ms']} ms)", "",
@@ -135,13 +135,13 @@ if playing:
 goal("on the phone, no task of the page's own over 50 ms while it plays", playing,
      lambda _: (f"{float(tasks['own']):.0f} ms traced; {sum(int(r['longTasks']) for r in plays)} long tasks untraced",
                 "", float(tasks["own"]) <= 50 and all(int(r["longTasks"]) == 0 for r in plays)))
-goal("on the phone, repeated and lost pictures in 10 s of play at most what the two clocks' rates force, "
-     "plus one", playing, lambda _: excess_goal(plays))
+goal("on the phone, repeated and lost pictures in 10 s of play at most what the rates force, plus one",
+     playing, lambda _: excess_goal(plays))
 CONDITIONS = (("chromium", "desktop", "Chromium"), ("chromium", "software", "Chromium, software compositing"),
               ("chromium", "phone", "Chromium, phone profile"), ("firefox", "desktop", "Firefox ESR"))
 for engine, condition, label in CONDITIONS:
     runs = [r for r in pacing or [] if r["engine"] == engine and r["condition"] == condition]
-    goal(f"the same, page load after page load: {label}", runs or None, lambda _: excess_goal(runs))
+    goal(f"the same, load after load: {label}", runs or None, lambda _: excess_goal(runs))
 if lighthouse:
     lh = lighthouse[0]
 goal("Lighthouse mobile performance at least 0.95", lighthouse,
@@ -166,16 +166,17 @@ table = "\n".join(
     for text, figure, ratio, ok, s in goals)
 out = [f"""# Performance
 
-Every goal of the game's speed and memory, on the desktop and in the browser,
-with the figure last measured for it. Each figure is a ratio to a floor timed
-in the same run, or a count that no load should change, so that a busy
-machine moves it little; the load average (1 minute) at the figure's start is
-given with it. `scripts/bench` runs every benchmark but the Windows build's
-(`bench/windows`, which runs after it) and renders this page from their
-records with `bench/report.py`; a benchmark's own output says more than the
-page does. The machine: x86_64, no GPU; OpenGL is Mesa's llvmpipe on the
-desktop and Chromium's SwiftShader in the browser. The test command's own
-time is in [testing.md](testing.md).
+Every goal of the game's speed and memory, desktop and web, with its last
+figure: when, on which commit and on what machine (the cores the benchmark
+had, and the load average over a minute as it was taken). Most figures are
+ratios to a floor timed in the same run, or counts, which load moves little;
+the phone's task times and Lighthouse's scores move with it. No GPU: OpenGL is
+Mesa's llvmpipe, WebGL Chromium's SwiftShader.
+
+`scripts/bench` runs every benchmark but `bench/windows` (run after it); each
+leaves its records in `build-bench-release/results`, and `bench/report.py`
+renders this page from them. A benchmark's own output says more. The test
+command's own time is in [testing.md](testing.md).
 
 | goal | figure | ratio | | date | commit | machine |
 |---|---|---|---|---|---|---|
@@ -193,12 +194,11 @@ def rows(pairs):
 
 
 section("Rules and tree", """
-`bench/rules_bench.cpp`: one tick through the loop's own entry, `runloop`, on
-a simulated clock that makes one tick due at each wait, with a painter that
-draws nothing; scenes rebuilt every 60 ticks outside the timer. The floor is
-the 16.7 ms period a tick must fit in. The tick is timed on scenes of A
-asteroids and B bullets that never meet, for its growth; `orv::getbyid` of the
-last of n objects, a walk of the whole tree. Medians of 5 repetitions.""",
+`bench/rules_bench.cpp`: one tick through `runloop` on a simulated clock that
+makes one tick due at each wait, with a painter that draws nothing, on the
+start scene and on A asteroids and B bullets that never meet; `orv::getbyid`
+of the last of n objects. The floor is the 16.7 ms period a tick must fit in.
+Medians of 5 repetitions.""",
         "build-bench-release/bench/rules_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true",
         rules and rows([
             ("a tick: camera and ship only (the loop's own cost)", us(tick_ns["BM_tick_loop_only"])),
@@ -213,12 +213,11 @@ last of n objects, a walk of the whole tree. Medians of 5 repetitions.""",
             ("appending a cube; `mkbullet`", f"{us(tick_ns['BM_append_cube'])}; {us(tick_ns['BM_mkbullet'])}")]))
 
 section("Painting", """
-`bench/paint_bench.cpp`: frames of 512 by 512 in one window and context, on
-the wall clock (the software renderer draws on worker threads): the start
-scene through `orv::paint`; the same OpenGL calls replayed flat
-(`bench/flatpaint.cpp`), first checked to draw the same pixels; and the floor,
-a frame that only clears and swaps. Medians of 15 repetitions of 0.3 s,
-interleaved.""",
+`bench/paint_bench.cpp`: frames of 512 by 512 on the wall clock (the software
+renderer draws on worker threads): the start scene through `orv::paint`; the
+same OpenGL calls replayed flat (`bench/flatpaint.cpp`), first checked to draw
+the same pixels; and the floor, a frame that only clears and swaps. Medians of
+15 interleaved repetitions of 0.3 s.""",
         "environments/with-xvfb build-bench-release/bench/paint_bench --benchmark_min_time=0.3 "
         "--benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true",
         paint and rows([(f"{label}: median, spread (cv)", f"{ms(paint_ns[k])}, {paint_cv[k]:.0%}") for k, label in (
@@ -226,12 +225,12 @@ interleaved.""",
             ("BM_paint_flat_calls", "the flat replay"))]))
 
 section("Start-up and memory", """
-`bench/startup.cpp` runs a program and times it from `fork` to the first
-frame the X server receives for its window (its first DAMAGE event), asks the
-window to close and reads the peak resident memory from `wait4`. The floors
-are `bench/baseline.cpp`, a window and context cleared once, and the same
-drawing one immediate-mode quad, which brings in the renderer's compiler as
-the game's first draw does. 20 start-ups of each, in turn; medians.""",
+`bench/startup.cpp` times a program from `fork` to the first frame the X
+server receives for its window (its first DAMAGE event), asks the window to
+close and reads the peak resident memory from `wait4`. The floors are
+`bench/baseline.cpp`, a window and context cleared once, and the same drawing
+one quad, which brings in the renderer's compiler as the game's first draw
+does. 20 start-ups of each in turn; medians.""",
         "environments/with-xvfb build-bench-release/bench/startup build-bench-release/orvane3d",
         startup and rows([(label, f"{start(p, 'first_frame_ms'):.1f} ms, {start(p, 'maxrss_kib') / 1024:.1f} MiB")
                           for p, label in (("baseline", "the baseline: first frame, peak memory"),
@@ -272,12 +271,11 @@ after, in the same X server.""",
 out.append("""
 ## In the browser
 
-The web release (`scripts/release web`: Emscripten, SDL2's Emscripten port and
-the legacy GL emulation over WebGL) in Debian's Chromium, headless, with its
-software WebGL; the loop waits for the page's animation frames and runs the
-ticks due in each (src/framepace.cpp). The benchmarks below need the release
-built and `bench/`'s npm packages (`npm ci` in bench/, as `scripts/bench`
-does).
+The web release (`scripts/release web`: Emscripten, SDL2's port, the legacy GL
+emulation over WebGL) in Debian's headless Chromium; the loop runs the ticks
+due in each of the page's animation frames (src/framepace.cpp). The commands
+below need the release built and `npm ci` run in bench/, as `scripts/bench`
+does.
 """)
 
 if web_loop:
@@ -307,21 +305,17 @@ figure is the bytes.""",
                         for opt in ("Os", "O2")]))
 
 section("On a phone", """
-`bench/phone.mjs` loads the release from `scripts/serve-web` in Chromium
-under Lighthouse's mobile profile (`bench/phone-profile.mjs`: the CPU 4 times
-slower, 1.6 Mbit/s, 150 ms a round trip, a 412 by 823 touch screen, an empty
-cache, compositing in software). The floor is the release's page with
-`bench/baseline.cpp` built by the same CMake and Emscripten flags in place of
-the game (`bench/web-floor`), cleared green, and the same drawing one quad;
-`bench/download.html` fetches the game's two files alone. Five rounds of the
-four in turn, medians; one traced load each of the game and the floor for the
-longest task, less its waits for the GPU process (`bench/phone-trace.mjs`).
-Then ten seconds of keys (`bench/playing.mjs`), three times untraced and once
-traced: a frame that shows no new picture is repeated, one that shows two
-loses one, and the excess is what is over what the frames' and the ticks'
-rates force. Then five runs of Lighthouse 12. Its output also gives the
-start's marks, the traced loads' files and tasks, and Lighthouse's long
-tasks.""",
+`bench/phone.mjs` loads the release from `scripts/serve-web` under
+Lighthouse's mobile profile (`bench/phone-profile.mjs`: the CPU 4 times
+slower, 1.6 Mbit/s, 150 ms a round trip, an empty cache). The floor is the
+release's page with `bench/baseline.cpp`, built with the same flags, in place
+of the game (`bench/web-floor`), and the same drawing one quad;
+`bench/download.html` fetches the game's files alone. Five rounds of the four,
+medians; one traced load each of the game and the floor for the longest task
+less its waits for the GPU (`bench/phone-trace.mjs`). Then ten seconds of keys
+(`bench/playing.mjs`), three times untraced and once traced: a frame showing
+no new picture is repeated, one showing two loses one, and the excess is what
+is over what the frames' and ticks' rates force. Then five Lighthouse runs.""",
         "node bench/phone.mjs dist/orvane3d-$(packaging/version)-web \"$(bench/web-floor dist/orvane3d-$(packaging/version)-web)\" "
         "build-bench-release/results",
         phone and rows([
@@ -336,27 +330,22 @@ tasks.""",
              if lighthouse else [])))
 
 section("Frames met, page load after page load", """
-`bench/pacing.mjs` plays the page for ten seconds a second after its first
-frame, once a page load, since each load meets the browser's frames at a phase
-of its own: five loads each in headless Chromium, the same with its
-compositing in software, Chromium under the phone's profile, and Firefox ESR
-in a window on Xvfb. The goal is the phone's: repeated and lost pictures at
-most what the rates force, plus one.""",
+`bench/pacing.mjs` plays the page for ten seconds once a page load, since
+each load meets the browser's frames at a phase of its own: five loads each in
+Chromium, Chromium compositing in software, Chromium under the phone's
+profile, and Firefox ESR in a window on Xvfb, against the phone's goal.""",
         "node bench/pacing.mjs dist/orvane3d-$(packaging/version)-web OUT_FILE LABEL 5 chromium; "
         "environments/with-xvfb node bench/pacing.mjs dist/orvane3d-$(packaging/version)-web OUT_FILE LABEL 5 firefox",
-        pacing and rows([(f"{label}: frames in 10 s; paint's median offset from its frame",
-                          ", ".join(r["frames"] for r in runs) + "; " +
-                          ", ".join(f"{float(r['offsetP50']):.1f}" for r in runs) + " ms")
+        pacing and rows([(f"{label}: frames in 10 s", ", ".join(r["frames"] for r in runs))
                          for engine, condition, label in CONDITIONS
                          for runs in [[r for r in pacing if r["engine"] == engine and r["condition"] == condition]]
                          if runs]))
 
 section("A long time of play", """
-`bench/memory.mjs` plays the game in headless Chromium for an hour of real
-time (`bench/playing.mjs`'s steps, a step every 400 ms) and, once a minute
-after a full garbage collection, reads the page's JavaScript heap, the game's
-WebAssembly memory and the WebGL objects the page holds. The floor is the
-first minute's figures.""",
+`bench/memory.mjs` plays in headless Chromium for an hour of real time
+(`bench/playing.mjs`'s steps) and once a minute, after a full garbage
+collection, reads the JavaScript heap, the WebAssembly memory and the WebGL
+objects the page holds. The floor is the start's figures.""",
         "node bench/memory.mjs build-bench-release/results [MINUTES]",
         memory and rows([
             ("minutes played, keys pressed or let go", f"{last['minute']}, {int(last['presses']):,}"),
