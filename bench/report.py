@@ -342,8 +342,8 @@ profile, and Firefox ESR in a window on Xvfb, against the phone's goal.""",
                          if runs]))
 
 section("A long time of play", """
-`bench/memory.mjs` plays in headless Chromium for an hour of real time
-(`bench/playing.mjs`'s steps) and once a minute, after a full garbage
+`bench/memory.mjs` plays in headless Chromium for MINUTES of real time (an
+hour unless told; `bench/playing.mjs`'s steps) and once a minute, after a full garbage
 collection, reads the JavaScript heap, the WebAssembly memory and the WebGL
 objects the page holds. The floor is the start's figures.""",
         "node bench/memory.mjs build-bench-release/results [MINUTES]",
