@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the flat replay does not draw the frame orv::paint draws\n");
         return 1;
     }
-    runrecorded(&argc, argv);
+    int result = runrecorded(&argc, argv);
     orv::quit();
-    return 0;
+    return result;
 }

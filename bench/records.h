@@ -21,6 +21,7 @@ public:
                 out << " stat=" << run.aggregate_name;
             if (run.error_occurred) {
                 out << " error=" << nospaces(run.error_message) << '\n';
+                failed = true;
                 continue;
             }
             if (run.aggregate_unit == benchmark::kPercentage)
@@ -35,6 +36,8 @@ public:
         }
     }
 
+    bool failed = false;
+
     static std::string nospaces(std::string text)
     {
         std::replace(text.begin(), text.end(), ' ', '_');
@@ -42,11 +45,13 @@ public:
     }
 };
 
-// Runs the benchmarks the command line picks, printing their records.
-inline void runrecorded(int *argc, char *argv[])
+// Runs the benchmarks the command line picks, printing their records; 1 when
+// one of them stopped with an error, so that a run of them fails on it.
+inline int runrecorded(int *argc, char *argv[])
 {
     benchmark::Initialize(argc, argv);
     RecordReporter records;
     benchmark::RunSpecifiedBenchmarks(&records);
     benchmark::Shutdown();
+    return records.failed ? 1 : 0;
 }

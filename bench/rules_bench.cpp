@@ -129,8 +129,4 @@ BENCHMARK(BM_getbyid_last)->RangeMultiplier(10)->Range(10, 100000)->Complexity(b
 BENCHMARK(BM_append_cube);
 BENCHMARK(BM_mkbullet);
 
-int main(int argc, char *argv[])
-{
-    runrecorded(&argc, argv);
-    return 0;
-}
+int main(int argc, char *argv[]) { return runrecorded(&argc, argv); }
