@@ -40,8 +40,16 @@ int main(int, char *[])
     SDL_GL_SwapWindow(win);
 
 #ifndef __EMSCRIPTEN__
-    SDL_Event event;
-    while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+    // Polled, as the game's loop does: SDL_WaitEvent has SDL wake itself with
+    // an event sent to the window from a second X connection, and when that
+    // event reaches the X server after the window is gone at the close, the
+    // server's BadWindow ends the program with status 1.
+    bool quit = false;
+    while (!quit) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            quit = quit || event.type == SDL_QUIT;
+        SDL_Delay(5);
     }
     SDL_Quit();
 #endif

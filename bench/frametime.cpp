@@ -2,7 +2,7 @@
 // only clears and swaps, timed on the wall clock in one window and context:
 // paint_bench's figures without Google Benchmark, so that they can be taken
 // where it is not built (the Windows build under Wine).
-// Prints one line of key=value figures and one naming the OpenGL renderer.
+// Prints one line of NAME=VALUE figures, the OpenGL renderer among them.
 #include "orv.h"
 #include "scenes.h"
 
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,11 +63,12 @@ int main(int, char *[])
         scene.push_back(frame_ms(orv::paint));
         floor.push_back(frame_ms(clearandswap));
     }
+    std::string renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    std::replace(renderer.begin(), renderer.end(), ' ', '_');
     std::printf("start_scene_ms=%.4f start_scene_min_ms=%.4f floor_ms=%.4f floor_min_ms=%.4f "
-                "repetitions=%d\n%s\n",
+                "repetitions=%d gl_renderer=%s\n",
                 median(scene), *std::min_element(scene.begin(), scene.end()), median(floor),
-                *std::min_element(floor.begin(), floor.end()), REPETITIONS,
-                reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+                *std::min_element(floor.begin(), floor.end()), REPETITIONS, renderer.c_str());
     orv::quit();
     return 0;
 }

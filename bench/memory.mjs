@@ -10,7 +10,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { GREEN, LOAD_TIMEOUT, findColour, frame, launch, serve, waitFor } from '../tests/web/browser.mjs';
 import { countGLObjects, glObjectsOf } from '../tests/web/globjects.mjs';
-import { machine } from './phone-profile.mjs';
+import { stamp } from './phone-profile.mjs';
 import { STEPS } from './playing.mjs';
 
 const [out, minutes = '60'] = process.argv.slice(2);
@@ -44,7 +44,7 @@ try {
     const wasm = await page.evaluate(() => window.wasmMemory?.buffer.byteLength ?? 0);
     const gl = Object.entries(await glObjectsOf(page)).map(([kind, o]) => `${kind}=${o.held}/${o.made}`).join(' ');
     const line = `minute=${minute} js_heap_bytes=${usedSize} wasm_memory_bytes=${wasm} ${gl} ` +
-                 `presses=${presses} ${machine()}`;
+                 `presses=${presses} ${stamp()}`;
     console.log(line);
     return line;
   };

@@ -9,12 +9,10 @@
 // Usage: node bench/pacing.mjs SITE OUT_FILE LABEL [LOADS] [ENGINE[:CONDITION]...]
 // (ENGINE chromium or firefox, default both, with all their conditions or the
 // one named; Firefox needs a display, as under environments/with-xvfb).
-// Appends one line a load to OUT_FILE, and keeps each load's timeline (the
-// frames' times and when their callbacks ran, the paints' times and frames)
-// in OUT_FILE-timelines/.
-import { appendFileSync, mkdirSync, writeFileSync } from 'node:fs';
+// Appends one record a load to OUT_FILE.
+import { appendFileSync } from 'node:fs';
 import { launch, launchFirefox, pause, serve, waitFor } from '../tests/web/browser.mjs';
-import { launchPhone, machine, openPhone } from './phone-profile.mjs';
+import { launchPhone, openPhone, stamp } from './phone-profile.mjs';
 import { pacing, play, recordPacing } from './playing.mjs';
 
 const [site, out, label, loadsArg, ...engines] = process.argv.slice(2);
@@ -48,8 +46,6 @@ const chosen = (engines.length ? engines : Object.keys(CONDITIONS)).flatMap((nam
   return Object.entries(CONDITIONS[engine]).filter(([c]) => !condition || c === condition)
     .map(([c, open]) => [engine, c, open]);
 });
-const timelines = `${out}-timelines`;
-mkdirSync(timelines, { recursive: true });
 
 const server = await serve(site);
 try {
@@ -63,11 +59,9 @@ try {
         const seen = await play(page, PLAY_MS);
         const pace = pacing(seen);
         const kv = Object.entries(pace).map(([k, v]) => `${k}=${Number.isInteger(v) ? v : v.toFixed(2)}`).join(' ');
-        const line = `label=${label} engine=${engine} condition=${condition} load=${load} browser=${version} ${kv} ${machine()}`;
+        const line = `label=${label} engine=${engine} condition=${condition} load=${load} browser=${version} ${kv} ${stamp()}`;
         console.log(line);
         appendFileSync(out, line + '\n');
-        writeFileSync(`${timelines}/${label}-${engine}-${condition}-${load}-${Date.now()}.json`,
-                      JSON.stringify({ line, frames: seen.frames, paints: seen.paints }));
       } finally {
         await browser.close();
       }

@@ -2,8 +2,9 @@
 // through orv::paint, the same OpenGL calls replayed flat, and the floor, a
 // frame that only clears and swaps.
 #include "flatpaint.h"
-#include "pixels.h"
 #include "orv.h"
+#include "pixels.h"
+#include "records.h"
 #include "scenes.h"
 
 #include <GL/gl.h>
@@ -61,11 +62,12 @@ BENCHMARK(BM_paint_flat_calls)->UseRealTime();
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
     if (orv::init() != 0)
         return 1;
-    benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-    benchmark::AddCustomContext("gl_version", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    std::printf(
+        "gl_renderer=%s gl_version=%s\n",
+        RecordReporter::nospaces(reinterpret_cast<const char *>(glGetString(GL_RENDERER))).c_str(),
+        RecordReporter::nospaces(reinterpret_cast<const char *>(glGetString(GL_VERSION))).c_str());
     // The start scene as its second frame shows it: the camera 5 ahead of the ship.
     gamescene(true);
     orv::getbyid("camera")->y = orv::getbyid("ship")->y + 5;
@@ -74,8 +76,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the flat replay does not draw the frame orv::paint draws\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int result = runrecorded(&argc, argv);
     orv::quit();
-    return 0;
+    return result;
 }

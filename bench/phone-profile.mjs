@@ -3,8 +3,7 @@
 // 412 by 823 touch screen) in Debian's Chromium with its software WebGL, an
 // empty cache each time; and the page's clock when its first green frame was
 // drawn (the game's ship, the floor's whole canvas).
-import { readFileSync } from 'node:fs';
-import { availableParallelism, cpus } from 'node:os';
+import { execFileSync } from 'node:child_process';
 import { launch, waitFor } from '../tests/web/browser.mjs';
 
 export const PHONE = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
@@ -176,8 +175,5 @@ export async function traceEvents(page) {
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The cores this process may use, the machine's, and its load averages now.
-export const machine = () => {
-  const [l1, l5, l15] = readFileSync('/proc/loadavg', 'utf8').split(' ');
-  return `cores=${availableParallelism()} machine_cores=${cpus().length} load1=${l1} load5=${l5} load15=${l15}`;
-};
+// bench/stamp's fields: the date, the commit, the machine and its load now.
+export const stamp = () => execFileSync(new URL('stamp', import.meta.url).pathname, { encoding: 'utf8' }).trim();

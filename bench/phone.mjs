@@ -18,14 +18,14 @@
 // - Five runs of Lighthouse 12 (its mobile defaults) for its four scores.
 //
 // Usage: node bench/phone.mjs SITE FLOOR_SITE OUT_DIR   (FLOOR_SITE from
-// bench/web-floor; writes OUT_DIR/phone.txt, phone-split.txt, phone-trace.txt,
-// phone-floor-trace.txt, playing.txt, playing-trace.txt, lighthouse.txt and
-// lighthouse-tasks.txt)
+// bench/web-floor; writes OUT_DIR/phone.txt, playing.txt and lighthouse.txt,
+// and prints where the time went: the start's marks, the traced loads' files
+// and tasks, and the long tasks of the traced play and of Lighthouse's runs)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import lighthouse from 'lighthouse';
 import { pause, serve } from '../tests/web/browser.mjs';
-import { launchPhone, machine, median, openPhone, startMarks, traceEvents } from './phone-profile.mjs';
+import { launchPhone, median, openPhone, stamp, startMarks, traceEvents } from './phone-profile.mjs';
 import * as trace from './phone-trace.mjs';
 import { pacing, play, recordPacing } from './playing.mjs';
 
@@ -111,14 +111,14 @@ try {
                     download: await untraced(`${floor.url}download.html`, 'downloaded'), marks };
     rounds.push(round);
     console.log(`round ${i + 1}: game ${round.game.toFixed(0)} ms, floor ${round.floor.toFixed(0)} ms, ` +
-                `floor with a quad ${round.quad.toFixed(0)} ms, download ${round.download.toFixed(0)} ms; ${machine()}`);
+                `floor with a quad ${round.quad.toFixed(0)} ms, download ${round.download.toFixed(0)} ms; ${stamp()}`);
   }
   const mid = (key) => median(rounds.map((r) => r[key]));
   const gameTrace = await traced(game.url);
   const floorTrace = await traced(floor.url);
   console.log(`traced: game's longest task ${gameTrace.longest.toFixed(0)} ms (${gameTrace.own.toFixed(0)} ms ` +
               `its own), floor's ${floorTrace.longest.toFixed(0)} ms (${floorTrace.own.toFixed(0)} ms)`);
-  const startLoad = machine();
+  const startLoad = stamp();
 
   const plays = [];
   for (let i = 0; i < PLAY_RUNS; i++) {
@@ -127,7 +127,7 @@ try {
   }
   const playTraced = await playing(game.url, true);
   console.log(`play traced: ${JSON.stringify(playTraced)}`);
-  const playLoad = machine();
+  const playLoad = stamp();
 
   const lh = [];
   for (let i = 0; i < RUNS; i++) {
@@ -150,26 +150,28 @@ try {
     `longest_task_ms=${gameTrace.longest.toFixed(0)} longest_own_ms=${gameTrace.own.toFixed(0)} ` +
     `floor_longest_task_ms=${floorTrace.longest.toFixed(0)} floor_longest_own_ms=${floorTrace.own.toFixed(0)} ` +
     `${startLoad}\n`);
-  // Each page's start marks, the median of the rounds for each.
-  writeFileSync(join(out, 'phone-split.txt'), ['game', 'floor', 'quad'].map((name) => `page=${name} ` +
-    MARKS.map((m) => `${m}=${median(rounds.map((r) => r.marks[name][m] ?? -1)).toFixed(0)}`).join(' ')).join('\n') + '\n');
-  writeFileSync(join(out, 'phone-trace.txt'), gameTrace.lines.join('\n') + '\n');
-  writeFileSync(join(out, 'phone-floor-trace.txt'), floorTrace.lines.join('\n') + '\n');
   const kv = (o) => Object.entries(o).map(([k, v]) => `${k}=${Number.isInteger(v) ? v : v.toFixed(2)}`).join(' ');
   const { lines, ...tasks } = playTraced.tasks;
   writeFileSync(join(out, 'playing.txt'), plays.map((p) => `run=untraced ${kv(p)}`).join('\n') +
-    `\nrun=traced ${kv(playTraced.pace)}\ntasks ${kv(tasks)} ${playLoad}\n`);
-  writeFileSync(join(out, 'playing-trace.txt'), lines.join('\n') + '\n');
+    `\nrun=traced ${kv(playTraced.pace)}\nrun=traced_tasks ${kv(tasks)} ${playLoad}\n`);
   writeFileSync(join(out, 'lighthouse.txt'), `performance=${score('performance')} ` +
     `accessibility=${score('accessibility')} best_practices=${score('best-practices')} seo=${score('seo')} ` +
     `performance_runs=${lh.map((r) => r.scores.performance).join(',')} ` +
     `tbt_ms=${median(lh.map((r) => r.tbt)).toFixed(0)} fcp_ms=${median(lh.map((r) => r.fcp)).toFixed(0)} ` +
-    `tti_ms=${median(lh.map((r) => r.tti)).toFixed(0)} tbt_runs_ms=${list(lh.map((r) => r.tbt))} ${machine()}\n`);
-  writeFileSync(join(out, 'lighthouse-tasks.txt'), lh.map((r, i) => `run ${i + 1}, total blocking time ` +
-    `${r.tbt.toFixed(0)} ms: ${r.longTasks.join('; ') || 'no long task'}`).join('\n') + '\n');
-  for (const f of ['phone.txt', 'phone-split.txt', 'phone-trace.txt', 'phone-floor-trace.txt', 'playing.txt', 'playing-trace.txt',
-                   'lighthouse.txt', 'lighthouse-tasks.txt'])
+    `tti_ms=${median(lh.map((r) => r.tti)).toFixed(0)} tbt_runs_ms=${list(lh.map((r) => r.tbt))} ${stamp()}\n`);
+  for (const f of ['phone.txt', 'playing.txt', 'lighthouse.txt'])
     console.log(`${f}:\n${readFileSync(join(out, f), 'utf8')}`);
+  // Where the time went, for a reader of this output: each page's start
+  // marks (the median of the rounds), the traced loads' files and tasks, the
+  // traced play's long tasks and the tasks Lighthouse counted as long.
+  console.log('start marks, ms after navigation:');
+  for (const name of ['game', 'floor', 'quad'])
+    console.log(`  ${name}: ` + MARKS.map((m) => `${m}=${median(rounds.map((r) => r.marks[name][m] ?? -1)).toFixed(0)}`).join(' '));
+  console.log(`the game's traced load:\n  ${gameTrace.lines.join('\n  ')}`);
+  console.log(`the floor's traced load:\n  ${floorTrace.lines.join('\n  ')}`);
+  console.log(`the traced play's tasks of 50 ms or more:\n  ${lines.join('\n  ') || 'none'}`);
+  lh.forEach((r, i) => console.log(`Lighthouse run ${i + 1}, total blocking time ${r.tbt.toFixed(0)} ms: ` +
+                                   `${r.longTasks.join('; ') || 'no long task'}`));
 } finally {
   game.stop();
   floor.stop();

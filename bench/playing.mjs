@@ -72,7 +72,7 @@ export async function play(page, ms) {
 // How many paints each of the frames shows (the last of them; a frame's
 // first count is of paints before it, which the measurement leaves out), and
 // each paint's offset.
-export function paintsShown(frames, paints) {
+function paintsShown(frames, paints) {
   const offsets = [];
   const at = new Map(frames.map(([time], k) => [time, k]));
   const counts = new Array(frames.length).fill(0);

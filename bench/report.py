@@ -1,50 +1,61 @@
-"""Writes docs/performance.md and its plot from the figures bench/measure left.
+"""Renders docs/performance.md from the benchmarks' records.
 
-Usage: python3 bench/report.py RESULTS_DIR DOCS_DIR [WINDOWS_RESULTS_DIR]
-The third folder, from bench/windows, adds the Windows build's figures.
+Usage: python3 bench/report.py RESULTS_DIR PAGE
+Every benchmark leaves a file of records in RESULTS_DIR: a line each of
+NAME=VALUE fields, headed by, or carrying, bench/stamp's date, commit, machine
+and load. A benchmark whose file is missing shows as not measured.
 """
-import json
 import math
 import statistics
-import subprocess
 import sys
 from pathlib import Path
 
-import report_web
-from report_web import keyvalues
-
-results, docs = Path(sys.argv[1]), Path(sys.argv[2])
+results, page = Path(sys.argv[1]), Path(sys.argv[2])
 PERIOD_MS = 1000 / 60
 
 
-cv = {}
+def records(name):
+    path = results / name
+    if not path.exists():
+        return None
+    return [dict(f.split("=", 1) for f in line.split()) for line in path.read_text().splitlines() if "=" in line]
 
 
-def medians(name):
-    """Median real time in ns of every benchmark in a Google Benchmark file."""
-    data = json.loads((results / name).read_text())
-    out = {}
-    for b in data["benchmarks"]:
-        if b.get("aggregate_name") == "cv":
-            cv[b["run_name"].removesuffix("/real_time")] = b["real_time"]
-        if b.get("aggregate_name") == "median":
-            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-            out[b["run_name"].removesuffix("/real_time")] = b["real_time"] * scale
-    return out, data["context"]
+def stamp_of(recs):
+    return next(r for r in recs if "date" in r)
 
 
-rules, rulesctx = medians("rules.json")
-paint, paintctx = medians("paint.json")
-loop = keyvalues((results / "loop.txt").read_text())
-machine = dict(l.split("=", 1) for l in (results / "machine.txt").read_text().splitlines())
-runs = {}
-for line in (results / "startup.txt").read_text().splitlines():
-    kv = keyvalues(line)
-    runs.setdefault(kv["program"], []).append(kv)
+def machine(s):
+    os = s["os"].replace("_", " ").replace("GNU/Linux ", "")
+    return f"{os} {s['arch']}, {s['cores']} of {s['machine_cores']} cores, load {float(s['load1']):.0f}"
 
 
-def startup(prog, key):
-    return statistics.median(float(r[key]) for r in runs[prog])
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+goals = []  # goal, figure, ratio, verdict, stamp
+
+
+def goal(text, recs, measure):
+    """A row of the goals' table: measure(recs) gives its figure, ratio and whether it is met."""
+    if recs is None:
+        goals.append((text, "not measured", "", "", None))
+    else:
+        figure, ratio, ok = measure(recs)
+        goals.append((text, figure, ratio, verdict(ok), stamp_of(recs)))
+
+
+def gbench(recs):
+    """Google Benchmark's medians (ns) and spreads (cv), by benchmark name."""
+    median, cv = {}, {}
+    for r in recs:
+        name = r.get("name", "").removesuffix("/real_time")
+        if r.get("stat") == "median":
+            median[name] = float(r["real_ns"])
+        elif r.get("stat") == "cv":
+            cv[name] = float(r["real"])
+    return median, cv
 
 
 def us(ns):
@@ -55,281 +66,297 @@ def ms(ns):
     return f"{ns / 1e6:.3f} ms"
 
 
-def verdict(ok):
-    return "met" if ok else "**missed**"
+def ticks_goal(loop):
+    figures = next(r for r in loop if "ticks" in r)
+    ticks = int(figures["ticks"])
+    return f"{ticks} ticks, {figures['paints']} paints", "", abs(ticks - 600) <= 1
 
 
-tick = lambda a, b: rules[f"BM_tick_field/A:{a}/B:{b}"]
-SIZES = (10, 100, 1000)
-# Growth exponents: how the cost scales for a tenfold step in A or in B.
-grow_a = {b: math.log10(tick(1000, b) / tick(100, b)) for b in SIZES}
-grow_b = {a: math.log10(tick(a, 1000) / tick(a, 100)) for a in SIZES}
-
-paint_flat = paint["BM_paint_start_scene"] / paint["BM_paint_flat_calls"]
-paint_floor = paint["BM_paint_start_scene"] / paint["BM_clear_and_swap"]
-start_game, start_base = startup("game", "first_frame_ms"), startup("baseline", "first_frame_ms")
-start_quad = startup("baseline_quad", "first_frame_ms")
-# The baselines present at once; the game paints its first frame on its first
-# tick, one period after its loop starts. Like is compared with like.
-start_like = start_quad + PERIOD_MS
-rss_game, rss_base = startup("game", "maxrss_kib"), startup("baseline", "maxrss_kib")
-rss_quad = startup("baseline_quad", "maxrss_kib")
-tick_start = rules["BM_tick_start_scene"]
-ticks, paints = int(loop["ticks"]), int(loop["paints"])
-worst_b = max(grow_b.values())
-
-# ---- The plot ----
-dat = results / "tick.dat"
-with dat.open("w") as f:
-    for b in SIZES:
-        f.write(f"# B = {b}\n")
-        for a in SIZES:
-            f.write(f"{a + b + 2} {tick(a, b) / 1e3} {a} {b}\n")
-        f.write("\n\n")
-    f.write("# getbyid\n")
-    for n in (10, 100, 1000, 10000, 100000):
-        f.write(f"{n} {rules[f'BM_getbyid_last/{n}'] / 1e3}\n")
-png = docs / "tick-cost.png"
-script = f"""
-set terminal pngcairo size 900,560 font ',10'
-set output '{png}'
-set logscale xy
-set grid
-set key bottom right
-set xlabel 'objects in the scene'
-set ylabel 'time (µs)'
-set title 'One tick of the rules, and one getbyid walk, against the number of objects'
-plot '{dat}' index 0 using 1:2 with linespoints title 'tick, 10 bullets, 10/100/1000 asteroids', \\
-     '' index 1 using 1:2 with linespoints title 'tick, 100 bullets, 10/100/1000 asteroids', \\
-     '' index 2 using 1:2 with linespoints title 'tick, 1000 bullets, 10/100/1000 asteroids', \\
-     '' index 3 using 1:2 with linespoints title 'getbyid of the last object', \\
-     {PERIOD_MS * 1e3} with lines dashtype 2 title 'one period, 16.7 ms'
-"""
-subprocess.run(["gnuplot"], input=script, text=True, check=True)
-
-# ---- The document ----
-grid = "\n".join(f"| A = {a} | " + " | ".join(us(tick(a, b)) for b in SIZES) + " |" for a in SIZES)
-lookups = "\n".join(f"| {n:,} | {us(rules[f'BM_getbyid_last/{n}'])} | "
-                    f"{rules[f'BM_getbyid_last/{n}'] / n:.1f} ns |"
-                    for n in (10, 100, 1000, 10000, 100000))
-start_lines = "\n".join(
-    f"| {label} | {startup(p, 'first_frame_ms'):.1f} ms | "
-    f"{min(float(r['first_frame_ms']) for r in runs[p]):.1f} ms | "
-    f"{startup(p, 'maxrss_kib') / 1024:.1f} MiB |"
-    for p, label in (("baseline", "baseline: window, context, one cleared frame"),
-                     ("baseline_quad", "baseline with one immediate-mode quad"),
-                     ("game", "the game, to its first painted frame")))
-
-doc = f"""# Performance
-
-Every figure here was measured by `scripts/bench` on the machine below; run it
-again to measure yours. It builds in Release, runs everything under its own
-Xvfb with Mesa's software renderer and rewrites this page and
-[tick-cost.png](tick-cost.png).
-
-Machine: {machine['cpu']}, {machine['cores']} cores, {machine['memory_gib']} GiB,
-{machine['os']}, kernel {machine['kernel']}; {machine['compiler']}; SDL {machine['sdl']};
-OpenGL {paintctx.get('gl_renderer', '?')}, {paintctx.get('gl_version', '?')}; no GPU.
-Measured {machine['date']}, load average {machine['load']} at the end.
-Times are medians of repeated runs (Google Benchmark repetitions; 20 start-ups
-of each program). Debian's Google Benchmark library says it was built as
-debug; that touches only its own timing loop, while the code measured is built
-in Release.
-
-## Goals
-
-| goal | measured | ratio or share | |
-|---|---|---|---|
-| `orv::paint` within 1.10x of the same calls replayed flat | {ms(paint['BM_paint_start_scene'])} vs {ms(paint['BM_paint_flat_calls'])} | {paint_flat:.3f}x | {verdict(paint_flat <= 1.10)} |
-| start scene within 1.5x of the clear-and-swap floor | {ms(paint['BM_paint_start_scene'])} vs {ms(paint['BM_clear_and_swap'])} | {paint_floor:.3f}x | {verdict(paint_floor <= 1.5)} |
-| start-up to the first frame within 1.10x of the baseline that draws one quad, plus the one period the game waits for its first tick | {start_game:.1f} ms vs {start_quad:.1f} + {PERIOD_MS:.1f} ms | {start_game / start_like:.3f}x | {verdict(start_game / start_like <= 1.10)} |
-| peak memory within 1.10x of the baseline that draws one quad | {rss_game / 1024:.1f} MiB vs {rss_quad / 1024:.1f} MiB | {rss_game / rss_quad:.3f}x | {verdict(rss_game / rss_quad <= 1.10)} |
-| a tick of the start scene under 1% of the 16.7 ms period | {us(tick_start)} | {tick_start / 1e6 / PERIOD_MS * 100:.4f}% | {verdict(tick_start / 1e6 < PERIOD_MS / 100)} |
-| tick cost grows with A x B and nothing worse | tenfold B at A = 10 costs {10 ** grow_b[10]:.0f}x | exponent in B up to {worst_b:.2f} | {verdict(worst_b < 1.3)} |
-| 600 ticks +-1 in 10 s | {ticks} ticks, {paints} paints | | {verdict(abs(ticks - 600) <= 1)} |
-
-## Rules
-
-One tick through the loop's own entry, `runloop`, on a simulated clock that
-makes exactly one tick due at each wait and with a painter that draws nothing.
-Each figure therefore includes the loop's fixed cost: entering `runloop`, two
-clock reads, one drain. The camera and the ship alone measure that cost. Scenes
-are rebuilt every 60 ticks outside the timer; in the bullet scenes no bullet
-hits and nothing is culled, so each tick does the same work.
-
-| scene | one tick |
-|---|---|
-| camera and ship only (the loop's own cost) | {us(rules['BM_tick_loop_only'])} |
-| start scene: camera, ship, ten asteroids | {us(tick_start)} |
-| start scene and 8 bullets in flight | {us(rules['BM_tick_start_scene_8_bullets'])} |
-
-A asteroids and B bullets (and the camera and ship):
-
-| | B = 10 | B = 100 | B = 1000 |
-|---|---|---|---|
-{grid}
-
-Growth for a tenfold step (1 is linear): in A at B = 10, 100, 1000:
-{', '.join(f'{grow_a[b]:.2f}' for b in SIZES)}; in B at A = 10, 100, 1000:
-{', '.join(f'{grow_b[a]:.2f}' for a in SIZES)}.
-
-![tick cost against the number of objects](tick-cost.png)
-
-`orv::getbyid` of the last of n direct children, a walk over the whole tree:
-
-| objects | one lookup | per object |
-|---|---|---|
-{lookups}
-
-Appending a cube the way the game does (a local `orv::makecube` appended by
-copy): {us(rules['BM_append_cube'])}; `mkbullet`, which also sets the bullet's
-members: {us(rules['BM_mkbullet'])}.
-
-## Painting
-
-One window and context, 512 by 512, side by side in one process; wall-clock
-time per frame, because the software renderer draws on worker threads. Before
-timing, the flat replay's frame is checked pixel for pixel against
-`orv::paint`'s and against a cleared frame.
-
-| frame | median time | spread over repetitions (cv) | against the floor |
-|---|---|---|---|
-| floor: `glClear` and swap | {ms(paint['BM_clear_and_swap'])} | {cv['BM_clear_and_swap'] * 100:.0f}% | 1.000x |
-| start scene through `orv::paint` | {ms(paint['BM_paint_start_scene'])} | {cv['BM_paint_start_scene'] * 100:.0f}% | {paint_floor:.3f}x |
-| the same OpenGL calls replayed flat | {ms(paint['BM_paint_flat_calls'])} | {cv['BM_paint_flat_calls'] * 100:.0f}% | {paint['BM_paint_flat_calls'] / paint['BM_clear_and_swap']:.3f}x |
-
-## Start-up and memory
-
-From `fork` and `exec` to the first frame the X server receives for the
-program's window (the first DAMAGE event on it), then the window is asked to
-close and the peak resident memory comes from `wait4`.
-
-| program | median first frame | fastest | median peak RSS |
-|---|---|---|---|
-{start_lines}
-
-## The loop on SDL's real clock
-
-The start scene, `SDL_GetTicks`, SDL's event queue and `orv::paint`, for ten
-seconds (the loop is handed a quit at the first tick 10,000 ms after entry).
-
-| figure | value |
-|---|---|
-| ticks, paints | {ticks}, {paints} |
-| interval between ticks: mean, standard deviation | {float(loop['gap_mean_ms']):.3f} ms, {float(loop['gap_sd_ms']):.3f} ms |
-| interval: min, 1st percentile, median, 99th percentile, max | {float(loop['gap_min_ms']):.2f}, {float(loop['gap_p01_ms']):.2f}, {float(loop['gap_p50_ms']):.2f}, {float(loop['gap_p99_ms']):.2f}, {float(loop['gap_max_ms']):.2f} ms |
-| wall time in the ticks' work (paint, drain, rules) | {float(loop['work_wall_s']):.3f} s of {float(loop['wall_s']):.3f} s |
-| CPU time of the loop's thread: all, in the wait | {float(loop['loop_thread_cpu_s']):.3f} s, {float(loop['wait_cpu_s']):.3f} s |
-| CPU time of the whole process (with the renderer's threads) | {float(loop['process_cpu_s']):.3f} s |
-| clock reads | {int(loop['clock_reads']):,} ({int(loop['clock_reads']) / ticks:,.0f} a tick) |
-
-The wait polls the clock without sleeping, so it keeps one core busy the whole
-time that the ticks' work leaves: {float(loop['wait_cpu_s']) / float(loop['wall_s']) * 100:.0f}% of a core here.
-Three ticks in every 50 ms come 17, 17 and 16 ms apart, a standard deviation of
-0.47 ms by themselves; the rest of the spread is the wait reading a millisecond
-clock and the frames that take longer than usual.
-
-## What the figures show
-"""
-notes = []
-notes.append(
-    f"- The tree walk costs nothing measurable next to the renderer: `orv::paint` and its flat "
-    f"replay differ by {abs(paint['BM_paint_start_scene'] - paint['BM_paint_flat_calls']) / 1e3:.0f} µs "
-    f"in frames of about {paint['BM_paint_flat_calls'] / 1e6:.2f} ms, within the run-to-run spread "
-    f"of the frame times, while the whole rules tick of the same scene takes {us(tick_start)}. "
-    f"Most of a frame is the floor itself, clearing and presenting 512 by 512 pixels through "
-    f"Xvfb: {paint['BM_clear_and_swap'] / paint['BM_paint_start_scene'] * 100:.0f}% of the start scene's frame.")
-notes.append(
-    f"- Start-up: the game paints its first frame on its first tick, one period "
-    f"({PERIOD_MS:.1f} ms) after the loop starts, as the loop is meant to; the baseline "
-    f"presents at once. The software renderer's first draw also compiles its drawing code: "
-    f"the baseline with a single immediate-mode quad takes {start_quad:.1f} ms. "
-    f"The goal compares the game with that baseline plus the one period: "
-    f"{start_game / start_like:.3f}x ({start_game / start_quad:.3f}x against the baseline alone).")
-notes.append(
-    f"- Peak memory: drawing anything at all through Mesa's llvmpipe brings in its "
-    f"compiler. The baseline that draws one quad peaks at {rss_quad / 1024:.1f} MiB against "
-    f"{rss_base / 1024:.1f} MiB for the cleared frame, and the game peaks at "
-    f"{rss_game / 1024:.1f} MiB, {rss_game / rss_quad:.3f}x the quad. The step is the "
-    f"platform's, paid on the first draw; the game's own tree is a few tens of KiB.")
-notes.append(
-    f"- Growth: the bullet pass finds the asteroids once per tick and then tests every bullet "
-    f"against them, so a tick costs about A x B tests plus one walk of the scene: ten times the "
-    f"bullets at ten asteroids costs {10 ** grow_b[10]:.1f}x (exponent {grow_b[10]:.2f}), and ten "
-    f"times the asteroids at ten bullets costs {10 ** grow_a[10]:.1f}x (exponent "
-    f"{grow_a[10]:.2f}).")
-notes.append(
-    "- The cost per object of `orv::getbyid` and of the passes rises with the scene's size "
-    "because every object is a node of a linked list holding a further list of faces, "
-    "scattered through memory: once the scene no longer fits in the caches each object "
-    "is a cache miss.")
-doc += "\n".join(notes) + "\n"
-doc += report_web.section(results, loop, paint["BM_paint_start_scene"])
+def excess_goal(runs):
+    excess = [int(r["excess"]) for r in runs]
+    return (f"excess {', '.join(map(str, excess))} in {len(runs)} loads", "", max(excess) <= 1)
 
 
-# ---- The Windows build under Wine ----
-def windows_section(wine):
-    def frames(name):
-        first, renderer = (wine / name).read_text().splitlines()[:2]
-        return keyvalues(first), renderer
+rules, paint, startup, loop = (records(n) for n in ("rules.txt", "paint.txt", "startup.txt", "loop.txt"))
+wine_loop, wine_frame = records("wine-loop.txt"), records("wine-frame.txt")
+web_loop, sizes, phone = records("web-loop.txt"), records("websizes.txt"), records("phone.txt")
+playing, lighthouse = records("playing.txt"), records("lighthouse.txt")
+pacing, memory = records("pacing.txt"), records("memory.txt")
 
-    wloop = keyvalues((wine / "loop.txt").read_text())
-    wframe, wrenderer = frames("frame.txt")
-    nframe, _ = frames("native-frame.txt")
-    wmachine = dict(l.split("=", 1) for l in (wine / "machine.txt").read_text().splitlines())
+# ---- Desktop ----
+if rules:
+    tick_ns, _ = gbench(rules)
+    field = lambda a, b: tick_ns[f"BM_tick_field/A:{a}/B:{b}"]
+    SIZES = (10, 100, 1000)
+    grow_b = {a: math.log10(field(a, 1000) / field(a, 100)) for a in SIZES}
+    grow_a = {b: math.log10(field(1000, b) / field(100, b)) for b in SIZES}
+if paint:
+    paint_ns, paint_cv = gbench(paint)
+    scene, flat, floor = (paint_ns[k] for k in ("BM_paint_start_scene", "BM_paint_flat_calls", "BM_clear_and_swap"))
+if startup:
+    def start(program, key):
+        return statistics.median(float(r[key]) for r in startup if r.get("program") == program)
 
-    def row(label, key, unit, digits):
-        return (f"| {label} | {float(loop[key]):.{digits}f} {unit} | "
-                f"{float(wloop[key]):.{digits}f} {unit} |")
+goal("`orv::paint` within 1.10x of the same OpenGL calls replayed flat", paint,
+     lambda _: (f"{ms(scene)} vs {ms(flat)}", f"{scene / flat:.3f}x", scene / flat <= 1.10))
+goal("the start scene's frame within 1.5x of the clear-and-swap floor", paint,
+     lambda _: (f"{ms(scene)} vs {ms(floor)}", f"{scene / floor:.3f}x", scene / floor <= 1.5))
+goal("start-up to the first frame within 1.10x of the one-quad baseline's, plus the period before "
+     "the game's first tick", startup,
+     lambda _: (f"{start('game', 'first_frame_ms'):.1f} vs {start('baseline_quad', 'first_frame_ms'):.1f} + "
+                f"{PERIOD_MS:.1f} ms",
+                f"{start('game', 'first_frame_ms') / (start('baseline_quad', 'first_frame_ms') + PERIOD_MS):.3f}x",
+                start("game", "first_frame_ms") / (start("baseline_quad", "first_frame_ms") + PERIOD_MS) <= 1.10))
+goal("peak memory within 1.10x of the one-quad baseline's", startup,
+     lambda _: (f"{start('game', 'maxrss_kib') / 1024:.1f} vs {start('baseline_quad', 'maxrss_kib') / 1024:.1f} MiB",
+                f"{start('game', 'maxrss_kib') / start('baseline_quad', 'maxrss_kib'):.3f}x",
+                start("game", "maxrss_kib") / start("baseline_quad", "maxrss_kib") <= 1.10))
+goal("a tick of the start scene under 1% of the 16.7 ms period", rules,
+     lambda _: (us(tick_ns["BM_tick_start_scene"]), f"{tick_ns['BM_tick_start_scene'] / 1e6 / PERIOD_MS:.4%}",
+                tick_ns["BM_tick_start_scene"] / 1e6 < PERIOD_MS / 100))
+goal("a tick's cost grows as asteroids x bullets and no faster (exponent below 1.3)", rules,
+     lambda _: (f"tenfold bullets at 10 asteroids: {10 ** grow_b[10]:.1f}x", f"up to {max(grow_b.values()):.2f}",
+                max(grow_b.values()) < 1.3))
+goal("600 ticks, give or take one, in 10 s on SDL's real clock", loop, ticks_goal)
+goal("the same under Wine, the Windows build", wine_loop, ticks_goal)
 
-    def frame_row(label, key):
-        return (f"| {label} | {float(nframe[key]):.3f} ms | {float(wframe[key]):.3f} ms | "
-                f"{float(wframe[key]) / float(nframe[key]):.2f}x |")
+# ---- Web ----
+goal("600 ticks, give or take one, in 10 s in headless Chromium", web_loop, ticks_goal)
+if phone:
+    p = phone[0]
+goal("on the phone, the first frame within 1.10x of the one-quad floor page's", phone,
+     lambda _: (f"{p['first_ship_ms']} vs {p['quad_ms']} ms", f"{float(p['to_quad']):.3f}x", float(p["to_quad"]) <= 1.10))
+goal("on the phone, no main-thread task of the page's own over 200 ms at the start", phone,
+     lambda _: (f"{p['longest_own_ms']} ms (the floor's {p['floor_longest_own_ms']} ms)", "",
+                float(p["longest_own_ms"]) <= 200))
+if playing:
+    plays = [r for r in playing if r.get("run") == "untraced"]
+    tasks = next(r for r in playing if r.get("run") == "traced_tasks")
+goal("on the phone, no task of the page's own over 50 ms while it plays", playing,
+     lambda _: (f"{float(tasks['own']):.0f} ms traced; {sum(int(r['longTasks']) for r in plays)} long tasks untraced",
+                "", float(tasks["own"]) <= 50 and all(int(r["longTasks"]) == 0 for r in plays)))
+goal("on the phone, repeated and lost pictures in 10 s of play at most what the rates force, plus one",
+     playing, lambda _: excess_goal(plays))
+CONDITIONS = (("chromium", "desktop", "Chromium"), ("chromium", "software", "Chromium, software compositing"),
+              ("chromium", "phone", "Chromium, phone profile"), ("firefox", "desktop", "Firefox ESR"))
+for engine, condition, label in CONDITIONS:
+    runs = [r for r in pacing or [] if r["engine"] == engine and r["condition"] == condition]
+    goal(f"the same, load after load: {label}", runs or None, lambda _: excess_goal(runs))
+if lighthouse:
+    lh = lighthouse[0]
+goal("Lighthouse mobile performance at least 0.95", lighthouse,
+     lambda _: (f"{lh['performance']} (runs {lh['performance_runs'].replace(',', ', ')})", "",
+                float(lh["performance"]) >= 0.95))
+goal("Lighthouse accessibility, best practices and SEO at 1", lighthouse,
+     lambda _: (f"{lh['accessibility']}, {lh['best_practices']}, {lh['seo']}", "",
+                all(float(lh[k]) == 1 for k in ("accessibility", "best_practices", "seo"))))
+if memory:
+    first, last = memory[0], memory[-1]
+    KINDS = ("Buffer", "Texture", "Program", "Shader", "Framebuffer", "Renderbuffer")
+    held = lambda s: [s[k].split("/")[0] for k in KINDS]
+goal("a long play ends with the WebAssembly memory and the WebGL objects held as at its start", memory,
+     lambda _: (f"{last['minute']} minutes: {int(last['wasm_memory_bytes']) / 1048576:.0f} MiB, "
+                f"{sum(map(int, held(last)))} objects held", "",
+                last["wasm_memory_bytes"] == first["wasm_memory_bytes"] and held(last) == held(first)))
 
-    def more_or_less(difference):
-        return "more" if difference > 0 else "less"
+# ---- The page ----
+table = "\n".join(
+    f"| {text} | {figure} | {ratio} | {ok} | " +
+    (f"{s['date']} | {s['commit']} | {machine(s)} |" if s else "| | |")
+    for text, figure, ratio, ok, s in goals)
+out = [f"""# Performance
 
-    cost = float(wframe["start_scene_ms"]) - float(nframe["start_scene_ms"])
-    floor_cost = float(wframe["floor_ms"]) - float(nframe["floor_ms"])
-    return f"""
-## The Windows build under Wine
+Every goal of the game's speed and memory, desktop and web, with its last
+figure: when, on which commit and on what machine (the cores the benchmark
+had, and the load average over a minute as it was taken). Most figures are
+ratios to a floor timed in the same run, or counts, which load moves little;
+the phone's task times and Lighthouse's scores move with it. No GPU: OpenGL is
+Mesa's llvmpipe, WebGL Chromium's SwiftShader.
 
-The game cross-built for 64-bit Windows as the Windows zip has it ({wmachine['compiler']};
-SDL {wmachine['sdl']} built from its release tarball), run under {wmachine['wine']} on the
-same machine and the same kind of private Xvfb: Wine hands OpenGL to the same
-Mesa ({wrenderer}). Measured by `bench/windows` on {wmachine['date']}, load
-average {wmachine['load']} at the end. The loop is the same ten seconds of the start
-scene as above; the frame times come from one harness, `bench/frametime`, built
-both ways and run one after the other: 15 repetitions of 0.3 s of frames each,
-the median.
+`scripts/bench` runs every benchmark but `bench/windows` (run after it); each
+leaves its records in `build-bench-release/results`, and `bench/report.py`
+renders this page from them. A benchmark's own output says more. The test
+command's own time is in [testing.md](testing.md).
 
-| the loop on the real clock, 10 s | native | Windows build under Wine |
-|---|---|---|
-| ticks, paints | {ticks}, {paints} | {int(wloop['ticks'])}, {int(wloop['paints'])} |
-{row("interval between ticks: mean", "gap_mean_ms", "ms", 3)}
-{row("interval: standard deviation", "gap_sd_ms", "ms", 3)}
-{row("interval: min", "gap_min_ms", "ms", 2)}
-{row("interval: max", "gap_max_ms", "ms", 2)}
-{row("wall time in the ticks' work", "work_wall_s", "s", 3)}
-{row("CPU time of the whole process", "process_cpu_s", "s", 3)}
-
-| frame time | native | Windows build under Wine | Wine against native |
-|---|---|---|---|
-{frame_row("start scene through `orv::paint`", "start_scene_ms")}
-{frame_row("the floor: clear and swap", "floor_ms")}
-
-The port keeps the schedule: {int(wloop['ticks'])} ticks and {int(wloop['paints'])} paints in ten
-seconds. A frame of the start scene takes {abs(cost):.3f} ms {more_or_less(cost)} under Wine than
-the native build in the same harness, and the floor alone, which any program pays to
-present a frame through Wine's window and OpenGL layer, {abs(floor_cost):.3f} ms {more_or_less(floor_cost)}.
-"""
+| goal | figure | ratio | | date | commit | machine |
+|---|---|---|---|---|---|---|
+{table}
+"""]
 
 
-if len(sys.argv) > 3:
-    doc += windows_section(Path(sys.argv[3]))
-# What was measured by hand, from its heading to the page's end, stays.
-page = docs / "performance.md"
-old = page.read_text() if page.exists() else ""
-if "\n## Measured by hand\n" in old:
-    doc = doc.rstrip("\n") + "\n\n" + old[old.index("\n## Measured by hand\n") + 1:]
-page.write_text(doc)
+def section(title, text, command, rows=""):
+    out.append(f"\n## {title}\n\n{text.strip()}\n\n    {command}\n" + (f"\n{rows.strip()}\n" if rows else ""))
+
+
+# Each row: a figure and its value; a section's rows are left out when its figures are missing.
+def rows(pairs):
+    return "| figure | value |\n|---|---|\n" + "\n".join(f"| {a} | {b} |" for a, b in pairs)
+
+
+section("Rules and tree", """
+`bench/rules_bench.cpp`: one tick through `runloop` on a simulated clock that
+makes one tick due at each wait, with a painter that draws nothing, on the
+start scene and on A asteroids and B bullets that never meet; `orv::getbyid`
+of the last of n objects. The floor is the 16.7 ms period a tick must fit in.
+Medians of 5 repetitions.""",
+        "build-bench-release/bench/rules_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true",
+        rules and rows([
+            ("a tick: camera and ship only (the loop's own cost)", us(tick_ns["BM_tick_loop_only"])),
+            ("a tick: the start scene, and with 8 bullets",
+             f"{us(tick_ns['BM_tick_start_scene'])}, {us(tick_ns['BM_tick_start_scene_8_bullets'])}"),
+            ("a tick: A, B = 10, 10; 1000, 10; 10, 1000; 1000, 1000",
+             ", ".join(us(field(a, b)) for a, b in ((10, 10), (1000, 10), (10, 1000), (1000, 1000)))),
+            ("growth for tenfold A at B = 10, 100, 1000; tenfold B at A = 10, 100, 1000",
+             ", ".join(f"{grow_a[b]:.2f}" for b in SIZES) + "; " + ", ".join(f"{grow_b[a]:.2f}" for a in SIZES)),
+            ("`orv::getbyid`, per object, of 10 and of 100,000",
+             f"{tick_ns['BM_getbyid_last/10'] / 10:.1f} ns, {tick_ns['BM_getbyid_last/100000'] / 1e5:.1f} ns"),
+            ("appending a cube; `mkbullet`", f"{us(tick_ns['BM_append_cube'])}; {us(tick_ns['BM_mkbullet'])}")]))
+
+section("Painting", """
+`bench/paint_bench.cpp`: frames of 512 by 512 on the wall clock (the software
+renderer draws on worker threads): the start scene through `orv::paint`; the
+same OpenGL calls replayed flat (`bench/flatpaint.cpp`), first checked to draw
+the same pixels; and the floor, a frame that only clears and swaps. Medians of
+15 interleaved repetitions of 0.3 s.""",
+        "environments/with-xvfb build-bench-release/bench/paint_bench --benchmark_min_time=0.3 "
+        "--benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true",
+        paint and rows([(f"{label}: median, spread (cv)", f"{ms(paint_ns[k])}, {paint_cv[k]:.0%}") for k, label in (
+            ("BM_clear_and_swap", "the floor, clear and swap"), ("BM_paint_start_scene", "the start scene"),
+            ("BM_paint_flat_calls", "the flat replay"))]))
+
+section("Start-up and memory", """
+`bench/startup.cpp` times a program from `fork` to the first frame the X
+server receives for its window (its first DAMAGE event), asks the window to
+close and reads the peak resident memory from `wait4`. The floors are
+`bench/baseline.cpp`, a window and context cleared once, and the same drawing
+one quad, which brings in the renderer's compiler as the game's first draw
+does. 20 start-ups of each in turn; medians.""",
+        "environments/with-xvfb build-bench-release/bench/startup build-bench-release/orvane3d",
+        startup and rows([(label, f"{start(p, 'first_frame_ms'):.1f} ms, {start(p, 'maxrss_kib') / 1024:.1f} MiB")
+                          for p, label in (("baseline", "the baseline: first frame, peak memory"),
+                                           ("baseline_quad", "the baseline with one quad"),
+                                           ("game", "the game"))]))
+
+if loop:
+    lf = next(r for r in loop if "ticks" in r)
+section("The loop on SDL's real clock", """
+`bench/loopfidelity.cpp`: the start scene with `SDL_GetTicks`, SDL's event
+queue and `orv::paint` for ten seconds. The loop's own schedule is the floor:
+600 ticks, three in every 50 ms, 17, 17 and 16 ms apart. The wait polls the
+clock, so it keeps a core busy for the time the ticks' work leaves.""",
+        "environments/with-xvfb build-bench-release/bench/loopfidelity",
+        loop and rows([
+            ("interval between ticks: mean, standard deviation, min, max",
+             f"{float(lf['gap_mean_ms']):.2f}, {float(lf['gap_sd_ms']):.2f}, {float(lf['gap_min_ms']):.2f}, "
+             f"{float(lf['gap_max_ms']):.2f} ms"),
+            ("the ticks' work (paint, drain, rules), wall time", f"{float(lf['work_wall_s']):.3f} s of "
+                                                                 f"{float(lf['wall_s']):.3f} s"),
+            ("CPU time: the whole process, the loop's wait", f"{float(lf['process_cpu_s']):.3f} s, "
+                                                             f"{float(lf['wait_cpu_s']):.3f} s")]))
+
+if wine_frame:
+    frame = {r["build"]: r for r in wine_frame if "build" in r}
+section("The Windows build under Wine", """
+`bench/windows` cross-builds `bench/loopfidelity.cpp` and `bench/frametime.cpp`
+(the painting benchmark's frames without Google Benchmark) as the Windows
+zip's program is built, and runs them under Wine on a private Xvfb, where Wine
+hands OpenGL to the same Mesa; the floor is the native `frametime` run right
+after, in the same X server.""",
+        "bench/windows",
+        wine_frame and rows([(f"a frame, {label}: native, under Wine",
+                              f"{float(frame['native'][k]):.3f} ms, {float(frame['wine'][k]):.3f} ms "
+                              f"({float(frame['wine'][k]) / float(frame['native'][k]):.2f}x)")
+                             for k, label in (("start_scene_ms", "the start scene"), ("floor_ms", "the floor"))]))
+
+out.append("""
+## In the browser
+
+The web release (`scripts/release web`: Emscripten, SDL2's port, the legacy GL
+emulation over WebGL) in Debian's headless Chromium; the loop runs the ticks
+due in each of the page's animation frames (src/framepace.cpp). The commands
+below need the release built and `npm ci` run in bench/, as `scripts/bench`
+does.
+""")
+
+if web_loop:
+    wl = next(r for r in web_loop if "ticks" in r)
+section("The loop in the page", """
+The loop benchmark built for the browser, ten seconds of the start scene on
+the release's page, run by the browser tests (`tests/web/loop.test.mjs`,
+which checks the 600 ticks and leaves the figures). The browser's clock comes
+from `performance.now()`; CPU times are not available to a page.""",
+        "ORVANE_WEB_RESULTS=$PWD/build-bench-release/results tests/stages/web",
+        web_loop and rows([
+            ("interval between ticks: mean, standard deviation, min, max",
+             f"{float(wl['gap_mean_ms']):.2f}, {float(wl['gap_sd_ms']):.2f}, {float(wl['gap_min_ms']):.2f}, "
+             f"{float(wl['gap_max_ms']):.2f} ms"),
+            ("a tick's work in the page, mean", f"{float(wl['work_wall_s']) / int(wl['ticks']) * 1e3:.3f} ms")]))
+
+if sizes:
+    size = {(r["opt"], r["file"]): r for r in sizes if "opt" in r}
+    kib = lambda opt, key: sum(int(size[(opt, f)][key]) for f in ("orvane3d.js", "orvane3d.wasm")) / 1024
+section("The download", """
+`bench/web-sizes`: `orvane3d.js` and `orvane3d.wasm` of the shipped `-Os`
+release and of the same build at `-O2`, both minified by Closure Compiler, raw
+and compressed with `gzip -9` as a web server sends them. No floor: the
+figure is the bytes.""",
+        "bench/web-sizes build-bench-release/results",
+        sizes and rows([(f"`{opt}`: raw, gzip", f"{kib(opt, 'bytes'):,.0f} KiB, {kib(opt, 'gzip'):,.0f} KiB")
+                        for opt in ("Os", "O2")]))
+
+section("On a phone", """
+`bench/phone.mjs` loads the release from `scripts/serve-web` under
+Lighthouse's mobile profile (`bench/phone-profile.mjs`: the CPU 4 times
+slower, 1.6 Mbit/s, 150 ms a round trip, an empty cache). The floor is the
+release's page with `bench/baseline.cpp`, built with the same flags, in place
+of the game (`bench/web-floor`), and the same drawing one quad;
+`bench/download.html` fetches the game's files alone. Five rounds of the four,
+medians; one traced load each of the game and the floor for the longest task
+less its waits for the GPU (`bench/phone-trace.mjs`). Then ten seconds of keys
+(`bench/playing.mjs`), three times untraced and once traced: a frame showing
+no new picture is repeated, one showing two loses one, and the excess is what
+is over what the frames' and ticks' rates force. Then five Lighthouse runs.""",
+        "node bench/phone.mjs dist/orvane3d-$(packaging/version)-web \"$(bench/web-floor dist/orvane3d-$(packaging/version)-web)\" "
+        "build-bench-release/results",
+        phone and rows([
+            ("first frame: the game, the floor with a quad, the floor, the download alone",
+             f"{p['first_ship_ms']}, {p['quad_ms']}, {p['floor_ms']}, {p['download_ms']} ms"),
+            ("the game against the floor with a quad, by round", p["to_quad"] + " (" + ", ".join(
+                f"{int(g) / int(q):.3f}" for g, q in zip(p["first_ship_runs_ms"].split(","),
+                                                          p["quad_runs_ms"].split(","))) + ")"),
+            ("the longest task at the start, with its waits for the GPU", f"{p['longest_task_ms']} ms"),
+        ] + ([("Lighthouse: total blocking time, first contentful paint, interactive",
+               f"{lh['tbt_ms']} ms, {float(lh['fcp_ms']) / 1000:.1f} s, {float(lh['tti_ms']) / 1000:.1f} s")]
+             if lighthouse else [])))
+
+section("Frames met, page load after page load", """
+`bench/pacing.mjs` plays the page for ten seconds once a page load, since
+each load meets the browser's frames at a phase of its own: five loads each in
+Chromium, Chromium compositing in software, Chromium under the phone's
+profile, and Firefox ESR in a window on Xvfb, against the phone's goal.""",
+        "node bench/pacing.mjs dist/orvane3d-$(packaging/version)-web OUT_FILE LABEL 5 chromium; "
+        "environments/with-xvfb node bench/pacing.mjs dist/orvane3d-$(packaging/version)-web OUT_FILE LABEL 5 firefox",
+        pacing and rows([(f"{label}: frames in 10 s", ", ".join(r["frames"] for r in runs))
+                         for engine, condition, label in CONDITIONS
+                         for runs in [[r for r in pacing if r["engine"] == engine and r["condition"] == condition]]
+                         if runs]))
+
+section("A long time of play", """
+`bench/memory.mjs` plays in headless Chromium for MINUTES of real time (an
+hour unless told; `bench/playing.mjs`'s steps) and once a minute, after a full garbage
+collection, reads the JavaScript heap, the WebAssembly memory and the WebGL
+objects the page holds. The floor is the start's figures.""",
+        "node bench/memory.mjs build-bench-release/results [MINUTES]",
+        memory and rows([
+            ("minutes played, keys pressed or let go", f"{last['minute']}, {int(last['presses']):,}"),
+            ("JavaScript heap: at the start, lowest and highest after the first minute",
+             f"{int(first['js_heap_bytes']) / 1024:,.0f} KiB, "
+             f"{min(int(s['js_heap_bytes']) for s in memory[1:]) / 1024:,.0f} to "
+             f"{max(int(s['js_heap_bytes']) for s in memory[1:]) / 1024:,.0f} KiB"),
+            ("WebGL objects held at the end: buffers, textures, programs, shaders, framebuffers, renderbuffers",
+             ", ".join(held(last)))]))
+
+text = "".join(out)
+# The browser's benchmarks are parts of its section.
+head, _, tail = text.partition("\n## In the browser\n")
+page.write_text(head + "\n## In the browser\n" + tail.replace("\n## ", "\n### "))

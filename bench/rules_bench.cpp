@@ -1,6 +1,7 @@
 // The game's rules, one tick at a time, and the scene layer's tree operations.
 #include "asteroids.h"
 #include "orv.h"
+#include "records.h"
 #include "scenes.h"
 #include "simloop.h"
 
@@ -128,4 +129,4 @@ BENCHMARK(BM_getbyid_last)->RangeMultiplier(10)->Range(10, 100000)->Complexity(b
 BENCHMARK(BM_append_cube);
 BENCHMARK(BM_mkbullet);
 
-BENCHMARK_MAIN();
+int main(int argc, char *argv[]) { return runrecorded(&argc, argv); }

@@ -28,6 +28,11 @@ double nowms()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// A window may be gone by the time its damage is asked for or its close is
+// sent: SDL makes and destroys a window of its own while it looks up OpenGL's
+// extensions. The X server's error for that window is no fault of the run.
+int ignoreerror(Display *, XErrorEvent *) { return 0; }
+
 // Waits up to `ms` for the next X event; false on timeout.
 bool nextevent(Display *d, XEvent *event, int ms)
 {
@@ -48,6 +53,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: startup PROGRAM\n");
         return 2;
     }
+    XSetErrorHandler(ignoreerror);
     Display *d = XOpenDisplay(nullptr);
     int damagebase, damageerror;
     if (!d || !XDamageQueryExtension(d, &damagebase, &damageerror)) {
