@@ -8,6 +8,20 @@
 #include <ostream>
 #include <string>
 
+// What stopped a run (SkipWithError), or nothing: Google Benchmark 1.8 and
+// later (Debian 13's) call it skipped with a skip_message, earlier releases
+// (Debian 12's 1.7) error_occurred with an error_message.
+template <class Run>
+auto stopped(const Run &run, int) -> decltype(run.error_occurred, std::string())
+{
+    return run.error_occurred ? run.error_message : std::string();
+}
+template <class Run>
+auto stopped(const Run &run, long) -> decltype(run.skipped, std::string())
+{
+    return run.skipped ? run.skip_message : std::string();
+}
+
 class RecordReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context &) override { return true; }
@@ -19,8 +33,9 @@ public:
             out << "name=" << run.run_name.str();
             if (run.run_type == Run::RT_Aggregate)
                 out << " stat=" << run.aggregate_name;
-            if (run.error_occurred) {
-                out << " error=" << nospaces(run.error_message) << '\n';
+            std::string error = stopped(run, 0);
+            if (!error.empty()) {
+                out << " error=" << nospaces(error) << '\n';
                 failed = true;
                 continue;
             }
