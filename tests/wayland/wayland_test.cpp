@@ -380,6 +380,16 @@ TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
 {
     if (!indesktop())
         GTEST_SKIP() << "this test needs a Wayland compositor: run it under environments/with-sway";
+    // Each wtype keyboard is the seat's last used as it goes, and leaves the
+    // seat with no keyboard: a window opened after it gets no keymap, and
+    // Debian's SDL 2.26 crashes on the modifiers that come with its focus.
+    // A key on the desktop's keyboard, with no window focused, makes that
+    // the seat's keyboard again for the tests after this one, as a person's
+    // next key would.
+    std::unique_ptr<void, void (*)(void *)> retake(this, [](void *) {
+        if (keyboard && keyboard->press("r"))
+            keyboard->release("r");
+    });
     const std::string sdl3 = ORVANE_SDL3_EXPECTED;
     const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
     const int runs = 3;
