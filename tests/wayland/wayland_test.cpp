@@ -225,11 +225,15 @@ protected:
                          [](const Frame &f) { return findcolour(f, GREEN).count > 0; }, scale));
     }
 
-    // The compositor's close request, as the window's close button sends it.
+    // The compositor's close request, as the window's close button sends it;
+    // `how` in what it gives says what became of the game in the minute it
+    // was given to end.
     Exit close()
     {
         EXPECT_TRUE(sway("[pid=" + std::to_string(program.pid) + "] kill"));
-        return finish(program, PATIENCE);
+        Exit e = finish(program, PATIENCE);
+        e.how = "after the compositor's close request, " + e.how;
+        return e;
     }
 
     // Does a frame of the window, as the compositor has it now, show what
@@ -280,7 +284,7 @@ TEST_P(Game, FloatsAt512AndShowsTheShipAndTheField)
     EXPECT_NEAR(ship.y, shipat.y, 5);
 
     Exit e = close();
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, 0) << e.how;
     EXPECT_EQ(e.out, BANNER);
 }
 
@@ -319,7 +323,7 @@ TEST_P(Game, ArrowsSteerSpaceFiresAndRBringsTheFieldBack)
     }));
 
     Exit e = close();
-    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.status, 0) << e.how;
     EXPECT_EQ(e.out, BANNER);
 }
 
@@ -358,7 +362,8 @@ TEST_P(Game, FillsItsWindowOnAScale2Screen)
         }
     RecordProperty("uniform_2x2_blocks_percent", 100 * uniform / blocks);
     std::printf("2x2 blocks of one colour: %d%%\n", 100 * uniform / blocks);
-    EXPECT_EQ(close().status, 0);
+    Exit e = close();
+    EXPECT_EQ(e.status, 0) << e.how;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, Game, ::testing::ValuesIn(PATHS),
@@ -375,10 +380,21 @@ TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
 {
     if (!indesktop())
         GTEST_SKIP() << "this test needs a Wayland compositor: run it under environments/with-sway";
+    // Each wtype keyboard is the seat's last used as it goes, and leaves the
+    // seat with no keyboard: a window opened after it gets no keymap, and
+    // Debian's SDL 2.26 crashes on the modifiers that come with its focus.
+    // A key on the desktop's keyboard, with no window focused, makes that
+    // the seat's keyboard again for the tests after this one, as a person's
+    // next key would.
+    std::unique_ptr<void, void (*)(void *)> retake(this, [](void *) {
+        if (keyboard && keyboard->press("r"))
+            keyboard->release("r");
+    });
     const std::string sdl3 = ORVANE_SDL3_EXPECTED;
     const bool fixed = !sdl3.empty() && sdl3.compare(0, 4, "3.2.") != 0;
     const int runs = 3;
-    int crashes = 0;
+    int crashes = 0, closed = 0;
+    std::string outcomes; // how each run ended, for a failure message
     const int before = keyboards();
     for (int i = 0; i < runs; i++) {
         pid_t wtype = -1;
@@ -409,21 +425,42 @@ TEST(SdlFault, WaylandCrashesOnAKeyHeldOnANewKeyboardAsTheWindowOpens)
         for (auto begin = std::chrono::steady_clock::now(); keyboards() > before; pause(20))
             ASSERT_LT(since(begin), PATIENCE) << "waited " << PATIENCE << " s for wtype's keyboard to go; the "
                                               << "compositor has " << keyboards() << ", " << before << " before it";
-        if (!ended) {
+        // A game that ran on to the focus is closed, and may crash as it
+        // takes the focus it already has in the compositor's view.
+        const bool closing = !ended;
+        const char *when =
+            closing ? "after the compositor's close request" : "before its window had the focus";
+        if (closing) {
             sway("[pid=" + std::to_string(program.pid) + "] kill");
-            Exit e = finish(program, PATIENCE);
-            crashes += e.status == -1;
-        } else {
-            close(program.out);
-            close(program.err);
-            crashes += WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+            for (auto begin = std::chrono::steady_clock::now();
+                 !(ended = waitpid(program.pid, &status, WNOHANG) == program.pid); pause(20))
+                if (since(begin) > PATIENCE) {
+                    kill(program.pid, SIGKILL);
+                    waitpid(program.pid, nullptr, 0);
+                    break;
+                }
         }
+        close(program.out);
+        close(program.err);
+        outcomes += "\n  run " + std::to_string(i + 1) + ": ";
+        if (!ended)
+            outcomes += "still running " + std::to_string(PATIENCE) + " s " + when + ", and killed";
+        else if (WIFSIGNALED(status))
+            outcomes += "ended by signal " + std::to_string(WTERMSIG(status)) + " " + when;
+        else
+            outcomes += "ended with status " + std::to_string(WEXITSTATUS(status)) + " " + when;
+        crashes += ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+        closed += closing && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    std::printf("SDL 3 '%s': %d crashes in %d runs\n", sdl3.c_str(), crashes, runs);
+    std::printf("SDL 3 '%s': %d crashes in %d runs:%s\n", sdl3.c_str(), crashes, runs,
+                outcomes.c_str());
     if (fixed)
-        EXPECT_EQ(crashes, 0);
+        EXPECT_EQ(closed, runs)
+            << "not every run ran on to its window's focus and ended with status 0 "
+            << "when closed:" << outcomes;
     else
-        EXPECT_GT(crashes, 0) << "SDL's crash did not show: has this SDL the fix of SDL 3.4?";
+        EXPECT_GT(crashes, 0) << "SDL's crash did not show: has this SDL the fix of SDL 3.4?"
+                              << outcomes;
 }
 
 // A socket file whose compositor is gone.
@@ -462,7 +499,7 @@ TEST(StartFailure, ReportsADesktopThatCannotBeHad)
         Program program = launch({}, c.env);
         ASSERT_GT(program.pid, 0);
         Exit e = finish(program, PATIENCE);
-        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.status, 1) << "given " << PATIENCE << " s to end: " << e.how;
         EXPECT_EQ(e.out, GREETING);
         const std::string line = "Failed to init SDL2\n";
         EXPECT_TRUE(e.err.size() >= line.size() &&
@@ -484,7 +521,8 @@ TEST_P(CompositorGone, EndsTheGame)
     ASSERT_NO_FATAL_FAILURE(start());
     sway("exit"); // no answer comes: the compositor is gone before it could send one
     Exit e = finish(program, PATIENCE);
-    EXPECT_NE(e.status, -1) << "the game ran on, or was ended by a signal";
+    EXPECT_NE(e.status, -1) << "given " << PATIENCE
+                            << " s to end once the compositor was gone: " << e.how;
     std::printf("%s: status %d, stdout '%s', stderr '%s'\n", GetParam().name, e.status, e.out.c_str(),
                 e.err.c_str());
 }
