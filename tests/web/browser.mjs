@@ -179,9 +179,14 @@ export async function ticksPass(page, n) {
 }
 
 // The canvas as the browser showed it: w, h and RGBA rows, top row first.
+// Taken from the window as it is: a capture beyond the viewport (puppeteer's
+// default with a clip) has Chromium lay the page out for a window of another
+// size while it takes the picture, and a frame sized by the window, as the
+// game's in an iframe filling it, is resized with the window (to 1 by 1 and
+// back), its canvas shown blank or as it was before.
 export async function frame(page) {
   const canvas = await page.$('#canvas');
-  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png', captureBeyondViewport: false })));
 }
 
 // How far, in each channel of 0-255, a pixel may be from a colour and still
