@@ -74,6 +74,10 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       if (c.tap) await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
       else await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
       if (c.tap) await waitFor('the touch controls', () => inner.evaluate(() => document.documentElement.className), (n) => n === 'touch');
+      // The keys go to the frame that has the focus.
+      await waitFor(`the game's frame focused by the ${c.tap ? 'tap' : 'click'}`,
+                    () => inner.evaluate(() => ({ focused: document.hasFocus(), active: document.activeElement?.tagName })),
+                    (f) => f.focused);
 
       // The canvas whole in the frame's viewport, the frame's viewport the iframe.
       const frameBox = await iframe.boundingBox();
