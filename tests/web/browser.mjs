@@ -179,9 +179,14 @@ export async function ticksPass(page, n) {
 }
 
 // The canvas as the browser showed it: w, h and RGBA rows, top row first.
+// Taken from the window as it is: a capture beyond the viewport (puppeteer's
+// default with a clip) has Chromium lay the page out for a window of another
+// size while it takes the picture, and a frame sized by the window, as the
+// game's in an iframe filling it, is resized with the window (to 1 by 1 and
+// back), its canvas shown blank or as it was before.
 export async function frame(page) {
   const canvas = await page.$('#canvas');
-  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
+  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png', captureBeyondViewport: false })));
 }
 
 // How far, in each channel of 0-255, a pixel may be from a colour and still
@@ -189,12 +194,12 @@ export async function frame(page) {
 // page and the desktop game are read alike.
 export const TOLERANCE = 2;
 
-// Pixels near a colour, between two rows: how many, their mean position and
-// their bounding box.
-export function findColour(image, colour, top = 0, bottom = image.height) {
+// Pixels near a colour, between two rows (and two columns, when given): how
+// many, their mean position and their bounding box.
+export function findColour(image, colour, top = 0, bottom = image.height, left = 0, right = image.width) {
   const blob = { count: 0, x: 0, y: 0, left: Infinity, right: -1, top: Infinity, bottom: -1 };
-  for (let y = top; y < bottom && y < image.height; y++)
-    for (let x = 0; x < image.width; x++) {
+  for (let y = Math.max(top, 0); y < bottom && y < image.height; y++)
+    for (let x = Math.max(left, 0); x < right && x < image.width; x++) {
       const i = (y * image.width + x) * 4;
       if (colour.every((c, k) => Math.abs(image.data[i + k] - c) <= TOLERANCE)) {
         blob.count++;
@@ -211,6 +216,33 @@ export function findColour(image, colour, top = 0, bottom = image.height) {
     blob.y /= blob.count;
   }
   return blob;
+}
+
+// Where the ship's middle is, in the game's 512 pixels however large the
+// canvas shows, in a picture with no asteroid over the ship or within 8 of
+// the game's pixels of it: one passing over the ship hides a part of it, and
+// the middle of what shows moves by pixels though the ship stays put.
+export async function clearShipX(page) {
+  const look = async () => {
+    const f = await frame(page);
+    const ship = findColour(f, GREEN);
+    const m = Math.ceil((8 * f.width) / 512);
+    const red = ship.count ? findColour(f, RED, ship.top - m, ship.bottom + m + 1, ship.left - m, ship.right + m + 1).count : 0;
+    return { ship: ship.count, red, x: (ship.x * 512) / f.width };
+  };
+  const seen = await waitFor('the ship in the frame, no red within 8 pixels of it', look, (s) => s.ship > 0 && s.red === 0);
+  return seen.x;
+}
+
+// How far the ship goes in 24 ticks (0.4 s of the game) with nothing more
+// done, once the ticks that may still see an earlier key are over. Ticks
+// rather than wall time: a loaded machine may run none in a while. A ship at
+// the side cannot show it; the page letting the key go is awaited first.
+export async function drift(page) {
+  await ticksPass(page, 2);
+  const a = await clearShipX(page);
+  await ticksPass(page, 24);
+  return Math.abs((await clearShipX(page)) - a);
 }
 
 // Where a point in eye space lands in the 512 by 512 canvas under the 70

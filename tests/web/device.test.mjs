@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import {
-  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, findColour, frame, launch, layoutOf,
+  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, drift, findColour, frame, launch, layoutOf,
   listenToKeys, pause, root, scriptPads, serve, ticksPass, waitFor,
 } from './browser.mjs';
 
@@ -90,16 +90,6 @@ describe('the web release on every device', () => {
   const touch = (cdp, type, points) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, i) => ({ id: i + 1, ...p })) });
 
-  // How far the ship goes in 24 ticks (0.4 s of the game) with nothing more
-  // done, once the ticks that may still see an earlier key are over. Ticks
-  // rather than wall time: a loaded machine may run none in a while. A ship
-  // at the side cannot show it; the page letting the key go is awaited too.
-  async function drift(page) {
-    await ticksPass(page, 2);
-    const a = await shipX(page);
-    await ticksPass(page, 24);
-    return Math.abs((await shipX(page)) - a);
-  }
   // Waits until the ship has gone more than by pixels (to the right; to the
   // left when negative) from x, and resolves to where it is.
   const shipPast = (page, x, by, because) =>

@@ -60,6 +60,11 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       await waitFor('the game started in the frame', () => inner.evaluate(() => document.getElementById('loading')?.hidden),
                     Boolean);
       await inner.evaluate(countPaints);
+      // The pictures taken of the canvas leave the game's frame its size.
+      await inner.evaluate(() => {
+        window.resizes = [];
+        addEventListener('resize', () => resizes.push(`${innerWidth}×${innerHeight}`));
+      });
       const canvas = await inner.$('#canvas');
       const ship = async () => findColour(await frame(inner), GREEN);
       await waitFor('the ship in the frame', ship, (s) => s.count > 0);
@@ -69,6 +74,10 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       if (c.tap) await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
       else await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
       if (c.tap) await waitFor('the touch controls', () => inner.evaluate(() => document.documentElement.className), (n) => n === 'touch');
+      // The keys go to the frame that has the focus.
+      await waitFor(`the game's frame focused by the ${c.tap ? 'tap' : 'click'}`,
+                    () => inner.evaluate(() => ({ focused: document.hasFocus(), active: document.activeElement?.tagName })),
+                    (f) => f.focused);
 
       // The canvas whole in the frame's viewport, the frame's viewport the iframe.
       const frameBox = await iframe.boundingBox();
@@ -84,7 +93,7 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       assert.ok(!inFrame.failure, 'no failure shown');
 
       // The game's keys steer the ship and scroll nothing.
-      const first = await ship();
+      const first = await waitFor('the ship in the frame before Right', ship, (s) => s.count > 0);
       await page.keyboard.down('ArrowRight');
       const wide = first.right - first.left;
       await waitFor(`the ship right of x ${first.x + wide}, Right held`, ship, (s) => s.x > first.x + wide);
@@ -101,6 +110,8 @@ describe(`the game embedded in another site's page, in ${engine.name}`, () => {
       await waitFor(`10 more painted ticks after ${paints}`, () => inner.evaluate(() => window.paints), (n) => n >= paints + 10);
       assert.deepEqual(await scrolls(), unscrolled, "neither the host page nor the game's frame scrolled");
       assert.equal(unscrolled.host, 0, 'the host page never scrolled');
+
+      assert.deepEqual(await inner.evaluate(() => resizes), [], "the game's frame kept its size");
 
       // Full screen where the iframe allows it; no button where it does not.
       assert.deepEqual([inFrame.fullscreenEnabled, inFrame.button], [c.allow, c.allow]);

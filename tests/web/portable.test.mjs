@@ -7,8 +7,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, findColour, frame, layoutOf, listenToKeys,
-  scriptPads, serve, ticksPass, waitFor,
+  GREEN, KEY_CASES, LOAD_TIMEOUT, RED, YELLOW, checkKeys, countPaints, drift, findColour, frame, layoutOf,
+  listenToKeys, scriptPads, serve, waitFor,
 } from './browser.mjs';
 import { engine, serveAndLaunch, stopBoth } from './engines.mjs';
 
@@ -95,10 +95,7 @@ describe(`the web release in ${engine.name}`, () => {
     await waitFor(`the ship right of x ${x0 + 25}, the pad's d-pad right held`, () => shipX(page), (x) => x > x0 + 25);
     await page.evaluate(() => padButton(15, false));
     await held(page, 'Right', false);
-    await ticksPass(page, 2);
-    const x1 = await shipX(page);
-    await ticksPass(page, 24);
-    assert.ok(Math.abs((await shipX(page)) - x1) < 2, 'the ship stops with the d-pad let go');
+    assert.ok((await drift(page)) < 2, 'the ship stops with the d-pad let go');
     await page.evaluate(() => padButton(0, true));
     await waitFor("over 20 yellow pixels ahead of the ship, the pad's A held", async () => {
       const f = await frame(page);
