@@ -60,6 +60,11 @@ struct View {
     int x = 0, y = 0, w = 0, h = 0; // content, in the desktop's units
 };
 
+bool sameplace(const View &a, const View &b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 std::string describe(const View &view)
 {
     std::ostringstream out;
@@ -237,24 +242,46 @@ protected:
     }
 
     // Does a frame of the window, as the compositor has it now, show what
-    // `shows` looks for? The frame that did is left in `shown`.
+    // `shows` looks for? The frame that did is left in `shown`, and the
+    // window's place and facts in `view`.
+    // sway tells a place for a new window before the window shows, and that
+    // place leaves out the title bar the window gets as it shows: a frame
+    // taken just after it showed, at the place told just before, is the
+    // bar's height off. A frame counts only when the window was in the same
+    // place at the look before it and at the next look, after it.
     template <class Shows>
     ::testing::AssertionResult seen(const std::string &what, Shows shows, int scale = 1)
     {
         auto begin = std::chrono::steady_clock::now();
         std::string last = "no window of the game";
-        do {
-            if (findview(program.pid, view)) {
-                last = describe(view);
-                if (view.title == "Orvane 3D") {
-                    shown = capture(view, scale);
+        Frame frame;
+        bool taken = false; // `frame` was taken at `view` after that look
+        for (;;) {
+            View now;
+            const bool found = findview(program.pid, now);
+            if (taken) {
+                if (!found) {
+                    last += "; it was gone after its frame was taken";
+                } else if (!sameplace(view, now)) {
+                    last += "; it moved as its frame was taken, to " + describe(now);
+                } else {
+                    shown = frame;
                     last += "; its frame: " + describe(shown);
                     if (shows(shown))
                         return ::testing::AssertionSuccess();
                 }
             }
+            if (since(begin) >= PATIENCE)
+                break;
+            taken = found && now.title == "Orvane 3D";
+            if (found) {
+                view = now;
+                last = describe(view);
+            }
+            if (taken)
+                frame = capture(view, scale);
             pause(50);
-        } while (since(begin) < PATIENCE);
+        }
         return ::testing::AssertionFailure()
                << "waited " << PATIENCE << " s for " << what << "; last seen: " << last;
     }
